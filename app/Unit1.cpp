@@ -1,0 +1,399 @@
+// The main window: its layout, the tray icon, start-up and shut-down with the two stored
+// files. The search run's handlers live in Unit1Search.cpp, the file commands in
+// Unit1Files.cpp, the About window and links in Unit1Links.cpp.
+#include "app/Unit1.h"
+
+#include "app/ContactSettings.h"
+#include "app/Forms.h"
+#include "core/Errors.h"
+#include "core/IntConv.h"
+#include "core/StoredFiles.h"
+#include "platform/Artwork.h"
+#include "platform/Dialogs.h"
+#include "platform/Guard.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ResultListModel.h"
+#include "platform/StatusBar.h"
+#include "platform/Text.h"
+#include "platform/TrayIcon.h"
+#include "platform/WebBrowser.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <QTreeView>
+
+using platform::fromCp936;
+using platform::toCp936;
+
+namespace {
+
+// The keyword list at first start: single ASCII blanks, ASCII colons.
+const char* const BuiltInKeywords =
+    "深圳 机械 手机:\n深圳 进出口 手机:\n深圳 招聘 手机:\n深圳 公司 手机:\n深圳 印刷 手机:\n"
+    "深圳 旅行社 手机:\n深圳 制衣 手机:\n广州 公司 手机:\n广州 机械 手机:\n广州 进出口 手机:\n"
+    "广州 招聘 手机:\n";
+
+const int ClientWidth = 590;  // 598 x 440 outside, with the frame's borders taken off
+const int ClientHeight = 413;
+
+QFrame* makePanel(QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    // Raised inner and lowered outer bevel.
+    frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    frame->setLineWidth(1);
+    return frame;
+}
+
+} // namespace
+
+QString TForm1::windowCaption()
+{
+    return QStringLiteral("『觅豹手机号搜索』 V2.2  —主页: ") + contact::HomePage + QStringLiteral(" 电话: ") +
+           contact::Telephone;
+}
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent)
+{
+    Form1 = this;
+    buildLayout();
+    buildTray();
+    connectHandlers();
+    // An error leaving the create handler is shown; start-up goes on.
+    platform::guard([this] { FormCreate(); })();
+}
+
+TForm1::~TForm1()
+{
+    FormDestroy();
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+QToolButton* TForm1::makeToolButton(int index, const QString& caption, const QString& hint, int glyph)
+{
+    auto* button = new QToolButton(CoolBar1);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setAutoRaise(true); // flat: the border shows only under the pointer
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setIcon(platform::glyphIcon(static_cast<platform::Glyph>(glyph)));
+    button->setIconSize(QSize(16, 16));
+    button->setGeometry(2 + 56 * index, 2, 55, 23);
+    return button;
+}
+
+void TForm1::buildLayout()
+{
+    setWindowTitle(windowCaption());
+    setWindowIcon(platform::programIcon());
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(12);
+    setFont(font);
+    resize(ClientWidth, ClientHeight);
+
+    CoolBar1 = new QWidget(this);
+    SpeedButton2 = makeToolButton(0, QStringLiteral("搜索"), QStringLiteral("开始手机搜索"), int(platform::Glyph::Play));
+    SpeedButton3 = makeToolButton(1, QStringLiteral("终止"), QStringLiteral("终止手机搜索"), int(platform::Glyph::Stop));
+    SpeedButton5 = makeToolButton(2, QStringLiteral("保存"), QStringLiteral("保存搜索结果"), int(platform::Glyph::Floppy));
+    SpeedButton8 = makeToolButton(3, QStringLiteral("进程"), QStringLiteral("保存搜索进程"), int(platform::Glyph::Watch));
+    SpeedButton6 = makeToolButton(4, QStringLiteral("创建"), QStringLiteral("创建搜索文件"), int(platform::Glyph::HandPencil));
+    SpeedButton1 = makeToolButton(5, QStringLiteral("合并"), QStringLiteral("合并手机列表"), int(platform::Glyph::HandSheet));
+    SpeedButton4 = makeToolButton(6, QStringLiteral("主页"), QStringLiteral("访问软件网站"), int(platform::Glyph::Network));
+    SpeedButton9 = makeToolButton(7, QStringLiteral("关于"), QStringLiteral("关于本软件"), int(platform::Glyph::Computer));
+    SpeedButton10 = makeToolButton(8, QStringLiteral("退出"), QStringLiteral("退出软件系统"), int(platform::Glyph::RunningOut));
+
+    Panel2 = new QWidget(this);
+    Label2 = new QLabel(QStringLiteral("搜索速度[秒]："), Panel2);
+    Label2->move(2, 8);
+    Label2->adjustSize();
+    SpinEdit1 = new QSpinBox(Panel2);
+    SpinEdit1->setRange(1, 1000);
+    SpinEdit1->setValue(8);
+    SpinEdit1->setSingleStep(1);
+    SpinEdit1->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    SpinEdit1->setGeometry(88, 3, 41, 21);
+    CheckBox1 = new QCheckBox(QStringLiteral("去重"), Panel2);
+    CheckBox1->setLayoutDirection(Qt::RightToLeft); // caption left of the box
+    CheckBox1->setChecked(false);
+    CheckBox1->setGeometry(136, 5, 41, 17);
+    Label1 = new QLabel(QStringLiteral("搜索引擎："), Panel2);
+    Label1->move(188, 8);
+    Label1->adjustSize();
+    ComboBox1 = new QComboBox(Panel2);
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    for (const std::string& item : core::EngineBoxItems())
+        ComboBox1->addItem(fromCp936(item));
+    ComboBox1->setEditText(fromCp936(core::DefaultEngineSelector()));
+
+    Panel1 = makePanel(this);
+    ListModel = new platform::ResultListModel(QStringLiteral("手机号码列表"), this);
+    ListView1 = new QTreeView(Panel1);
+    ListView1->setModel(ListModel);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setItemsExpandable(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setSortingEnabled(false);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->header()->setSectionsClickable(false);
+    ListView1->header()->setStretchLastSection(false);
+    ListView1->setColumnWidth(0, 229);
+
+    Panel3 = makePanel(this);
+    Memo2 = new QPlainTextEdit(Panel3);
+    Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo2->setPlainText(QString::fromUtf8(BuiltInKeywords));
+
+    Panel10 = makePanel(this);
+    Panel11 = makePanel(Panel10);
+    WebBrowser1 = new platform::WebBrowser(Panel11);
+
+    StatusBar1 = new platform::StatusBar({39, 50, 39, 50, 39, 50, 0}, this);
+    StatusBar1->setPanelText(0, QStringLiteral("总数："));
+    StatusBar1->setPanelText(2, QStringLiteral("进程："));
+    StatusBar1->setPanelText(4, QStringLiteral("手机："));
+    StatusBar1->setPanelText(6, QStringLiteral("QQ:") + contact::SupportQQ + QStringLiteral(" MSN:") + contact::Messenger);
+
+    Button1 = new QPushButton(this);
+    Button1->hide();
+    BitBtn1 = new QPushButton(this);
+    BitBtn1->hide();
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->hide();
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(8000);
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(60000);
+
+    layoutChildren();
+}
+
+void TForm1::buildTray()
+{
+    PopupMenu1 = new QMenu(this);
+    N17 = PopupMenu1->addAction(QStringLiteral("显示主程序(&S)"));
+    N17->setEnabled(false);
+    N18 = PopupMenu1->addAction(QStringLiteral("最小化显示(&M)"));
+    N19 = PopupMenu1->addAction(QStringLiteral("与我们联系(&L)"));
+    N20 = PopupMenu1->addAction(QStringLiteral("访问岑渺主页(&V)"));
+    N21 = PopupMenu1->addAction(QStringLiteral("关于本软件(&A)"));
+    N22 = PopupMenu1->addSeparator();
+    N23 = PopupMenu1->addAction(QStringLiteral("退 出(&Exit)"));
+
+    antTaskbarIcon1 = new platform::TrayIcon(this);
+    antTaskbarIcon1->setIcon(platform::programIcon());
+    antTaskbarIcon1->setHint(QStringLiteral("『觅豹手机号搜索』 V2.2"));
+    antTaskbarIcon1->setPopupMenu(PopupMenu1);
+    antTaskbarIcon1->show();
+}
+
+void TForm1::connectHandlers()
+{
+    using platform::guard;
+    connect(SpeedButton2, &QToolButton::clicked, this, guard([this] { N2Click(); }));
+    connect(SpeedButton3, &QToolButton::clicked, this, guard([this] { N3Click(); }));
+    connect(SpeedButton5, &QToolButton::clicked, this, guard([this] { N5Click(); }));
+    connect(SpeedButton8, &QToolButton::clicked, this, guard([this] { SpeedButton8Click(); }));
+    connect(SpeedButton6, &QToolButton::clicked, this, guard([this] { N20Click(); }));
+    connect(SpeedButton1, &QToolButton::clicked, this, guard([this] { SpeedButton1Click(); }));
+    connect(SpeedButton4, &QToolButton::clicked, this, guard([this] { SpeedButton4Click(); }));
+    connect(SpeedButton9, &QToolButton::clicked, this, guard([this] { N15Click(); }));
+    connect(SpeedButton10, &QToolButton::clicked, this, guard([this] { SpeedButton10Click(); }));
+    // The hidden step buttons are pressed in code; their handlers' errors travel to the
+    // caller, which decides whether they are shown or swallowed.
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(Timer1, &QTimer::timeout, this, guard([this] { Timer1Timer(); }));
+    connect(Timer2, &QTimer::timeout, this, guard([this] { Timer2Timer(); }));
+    connect(WebBrowser1, &platform::WebBrowser::DocumentComplete, this, [this] { WebBrowser1DocumentComplete(); });
+    connect(antTaskbarIcon1, &platform::TrayIcon::Click, this, guard([this] { N17Click(); }));
+    connect(N17, &QAction::triggered, this, guard([this] { N17Click(); }));
+    connect(N18, &QAction::triggered, this, guard([this] { N18Click(); }));
+    connect(N19, &QAction::triggered, this, guard([this] { N14Click(); }));
+    connect(N20, &QAction::triggered, this, guard([this] { SpeedButton4Click(); }));
+    connect(N21, &QAction::triggered, this, guard([this] { N15Click(); }));
+    connect(N23, &QAction::triggered, this, guard([this] { N23Click(); }));
+}
+
+void TForm1::layoutChildren()
+{
+    const int w = width();
+    const int h = height();
+    CoolBar1->setGeometry(0, 0, w, 30);
+    Panel2->setGeometry(0, 30, w, 28);
+    ComboBox1->setGeometry(248, 3, qMax(60, w - 248 - 1), 20);
+    Panel1->setGeometry(0, 58, w, 139);
+    ListView1->setGeometry(Panel1->contentsRect());
+    const int top = 58 + 139;
+    const int bottom = h - 19;
+    Panel3->setGeometry(0, top, 233, qMax(0, bottom - top));
+    Memo2->setGeometry(Panel3->contentsRect());
+    Panel10->setGeometry(233, top, qMax(0, w - 233), qMax(0, bottom - top));
+    Panel11->setGeometry(Panel10->contentsRect());
+    WebBrowser1->setGeometry(Panel11->contentsRect());
+    StatusBar1->setGeometry(0, bottom, w, 19);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutChildren();
+}
+
+int TForm1::Speed() const
+{
+    bool ok = false;
+    const int value = SpinEdit1->cleanText().trimmed().toInt(&ok);
+    if (!ok)
+        return 1;
+    return core::clampSpeed(value);
+}
+
+int TForm1::keywordLineCount() const
+{
+    const QString text = Memo2->toPlainText();
+    if (text.isEmpty())
+        return 0;
+    int count = text.count(QLatin1Char('\n')) + 1;
+    if (text.endsWith(QLatin1Char('\n')))
+        --count; // the empty line after a final line break is no line
+    return count;
+}
+
+std::string TForm1::keywordLine(int index) const
+{
+    const QString text = Memo2->toPlainText();
+    return toCp936(text.section(QLatin1Char('\n'), index, index));
+}
+
+void TForm1::setStatusText(const QString& text) { StatusBar1->setPanelText(6, text); }
+
+// ---- Start-up and shut-down -------------------------------------------------------------
+
+void TForm1::FormCreate()
+{
+    Run.PageLines.clear();
+    // Tool tips on green.
+    QPalette tips = QToolTip::palette();
+    tips.setColor(QPalette::ToolTipBase, QColor(0, 255, 0));
+    tips.setColor(QPalette::ToolTipText, Qt::black);
+    QToolTip::setPalette(tips);
+    // Minimising is bound to N18Click in changeEvent.
+
+    const QString folder = platform::programFolder();
+    const std::string keywordStore = platform::toPath(folder + QString::fromUtf8(core::KeywordStoreFileName));
+    if (core::fileExists(keywordStore)) {
+        const std::string content = core::normalizeLineEnds(core::readWholeFile(keywordStore));
+        QString text = fromCp936(content);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        Memo2->setPlainText(text);
+    }
+
+    const std::string progress = platform::toPath(folder + QString::fromUtf8(core::ProgressFileName));
+    if (core::fileExists(progress))
+        LoadProgressFile();
+}
+
+void TForm1::LoadProgressFile()
+{
+    const std::string path = platform::toPath(platform::programFolder() + QString::fromUtf8(core::ProgressFileName));
+    core::ProgressFileReader file(path);
+    ComboBox1->setEditText(fromCp936(file.readLine()));
+    Run.KeywordIndex = core::StrToInt(platform::toUtf8(fromCp936(file.readLine())));
+    CheckBox1->setChecked(file.readLine() == "qcyes");
+    const int32_t speed = core::StrToInt(platform::toUtf8(fromCp936(file.readLine())));
+    SpinEdit1->setValue(core::clampSpeed(speed));
+}
+
+void TForm1::WriteProgressFile()
+{
+    const std::string path = platform::toPath(platform::programFolder() + QString::fromUtf8(core::ProgressFileName));
+    core::writeFileReplacing(path, core::formatProgressFile(toCp936(ComboBox1->currentText()), Run.KeywordIndex,
+                                                            CheckBox1->isChecked(), Speed()));
+}
+
+void TForm1::SpeedButton8Click()
+{
+    WriteProgressFile();
+    platform::ShowMessage(QStringLiteral("已经保存当前手机号搜索进程！"));
+}
+
+void TForm1::FormCloseQuery(bool& CanClose)
+{
+    if (platform::ConfirmYesNo(QStringLiteral("确认退出觅豹手机号搜索吗?")) == platform::DialogResult::No)
+        CanClose = false;
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    bool canClose = true;
+    platform::guard([&] { FormCloseQuery(canClose); })();
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (QuitOnClose)
+        QCoreApplication::quit();
+}
+
+void TForm1::FormDestroy()
+{
+    platform::swallow([this] {
+        QString text = Memo2->toPlainText();
+        text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        const std::string path =
+            platform::toPath(platform::programFolder() + QString::fromUtf8(core::KeywordStoreFileName));
+        core::writeFileReplacing(path, toCp936(text));
+    });
+    Run.PageLines.clear();
+}
+
+// ---- Tray ----------------------------------------------------------------------------------
+
+void TForm1::N18Click()
+{
+    N18->setEnabled(false);
+    N17->setEnabled(true);
+    // The window carries the task bar button here; hiding it removes both.
+    hide();
+}
+
+void TForm1::N17Click()
+{
+    N17->setEnabled(false);
+    N18->setEnabled(true);
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible())
+        QTimer::singleShot(0, this, platform::guard([this] { N18Click(); }));
+}
+
+void TForm1::SpeedButton10Click() { close(); }
+
+void TForm1::N23Click() { close(); }

@@ -1,0 +1,25 @@
+// Program start: title, the four windows in order, the event loop, shut-down.
+#include "app/Forms.h"
+#include "app/Unit1.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <unistd.h>
+
+int main(int argc, char* argv[])
+{
+    // Chromium's sandbox cannot start as root.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("mobilesearch"));
+    app.setQuitOnLastWindowClosed(false); // the window may sit in the tray
+    platform::setApplicationTitle(QString::fromUtf8(ApplicationTitle));
+
+    CreateForms();
+    Form1->QuitOnClose = true;
+    Form1->show();
+    const int code = app.exec();
+    DestroyForms();
+    return code;
+}

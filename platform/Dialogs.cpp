@@ -1,0 +1,179 @@
+#include "platform/Dialogs.h"
+
+#include "core/Errors.h"
+#include "platform/Text.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace platform {
+namespace {
+
+QString& titleStore()
+{
+    static QString title;
+    return title;
+}
+
+DialogHook& hookStore()
+{
+    static DialogHook hook;
+    return hook;
+}
+
+QWidget* dialogParent()
+{
+    QWidget* w = QApplication::activeWindow();
+    return (w && w->isVisible()) ? w : nullptr;
+}
+
+DialogResult runBox(QMessageBox::Icon icon, const QString& caption, const QString& text, bool yesNo)
+{
+    QMessageBox box(icon, caption, text, QMessageBox::NoButton, dialogParent());
+    QPushButton* yes = nullptr;
+    QPushButton* no = nullptr;
+    QPushButton* ok = nullptr;
+    if (yesNo) {
+        yes = box.addButton(QStringLiteral("是[&Y]"), QMessageBox::YesRole);
+        no = box.addButton(QStringLiteral("否[&N]"), QMessageBox::NoRole);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(no);
+    } else {
+        ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        box.setDefaultButton(ok);
+        box.setEscapeButton(ok);
+    }
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (yesNo) {
+        if (clicked == no)
+            return DialogResult::No;
+        return clicked == yes ? DialogResult::Yes : DialogResult::Closed;
+    }
+    return DialogResult::Ok;
+}
+
+DialogResult ask(DialogKind kind, const QString& caption, const QString& text)
+{
+    if (hookStore()) {
+        DialogRequest request;
+        request.kind = kind;
+        request.caption = caption;
+        request.text = text;
+        return hookStore()(request).result;
+    }
+    switch (kind) {
+    case DialogKind::Information:
+        return runBox(QMessageBox::Information, caption, text, false);
+    case DialogKind::Confirmation:
+        return runBox(QMessageBox::Question, caption, text, true);
+    case DialogKind::Error:
+        return runBox(QMessageBox::Critical, caption, text, false);
+    default:
+        return runBox(QMessageBox::NoIcon, caption, text, false);
+    }
+}
+
+QString joinedFilter(const QStringList& filters)
+{
+    return filters.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+QString applicationTitle() { return titleStore(); }
+
+void setApplicationTitle(const QString& title) { titleStore() = title; }
+
+void setDialogHook(DialogHook hook) { hookStore() = std::move(hook); }
+
+void ShowMessage(const QString& text) { ask(DialogKind::Message, applicationTitle(), text); }
+
+void ShowInformation(const QString& text) { ask(DialogKind::Information, QStringLiteral("信息"), text); }
+
+DialogResult ConfirmYesNo(const QString& text)
+{
+    return ask(DialogKind::Confirmation, QStringLiteral("确认"), text);
+}
+
+void ShowErrorBox(const QString& message)
+{
+    ask(DialogKind::Error, applicationTitle(), fromUtf8(core::errorBoxText(toUtf8(message))));
+}
+
+bool InputQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    if (hookStore()) {
+        DialogRequest request;
+        request.kind = DialogKind::InputQuery;
+        request.caption = caption;
+        request.text = prompt;
+        request.value = value;
+        DialogAnswer answer = hookStore()(request);
+        if (answer.result != DialogResult::Ok)
+            return false;
+        value = answer.value.left(255);
+        return true;
+    }
+    QInputDialog dialog(dialogParent());
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    dialog.setOkButtonText(QStringLiteral("确定"));
+    dialog.setCancelButtonText(QStringLiteral("取消"));
+    if (auto* edit = dialog.findChild<QLineEdit*>())
+        edit->setMaxLength(255);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = dialog.textValue();
+    return true;
+}
+
+QStringList getOpenFileNames(QWidget* parent, const DialogRequest& request)
+{
+    if (hookStore()) {
+        DialogRequest r = request;
+        r.kind = DialogKind::OpenFiles;
+        return hookStore()(r).files;
+    }
+    QFileDialog dialog(parent, request.caption, request.directory, joinedFilter(request.filters));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    if (!request.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+QString getSaveFileName(QWidget* parent, const DialogRequest& request)
+{
+    if (hookStore()) {
+        DialogRequest r = request;
+        r.kind = DialogKind::SaveFile;
+        QStringList files = hookStore()(r).files;
+        return files.isEmpty() ? QString() : files.first();
+    }
+    QFileDialog dialog(parent, request.caption, request.directory, joinedFilter(request.filters));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+    if (!request.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}
+
+} // namespace platform

@@ -1,0 +1,12 @@
+#pragma once
+// The addresses the machine answers for itself: the IPv4 addresses of the network
+// interfaces that are up and are not loop-back, in order; "127.0.0.1" alone when there
+// is none (the machine is not connected).
+#include <string>
+#include <vector>
+
+namespace platform {
+
+std::vector<std::string> localHostAddresses();
+
+} // namespace platform

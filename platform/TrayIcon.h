@@ -1,0 +1,31 @@
+#pragma once
+// The notification-area icon: the program icon with a hint, a popup menu on the right
+// button, a Click signal on the left. Where the desktop has no notification area the
+// icon simply does not show and the program runs on.
+#include <QIcon>
+#include <QObject>
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace platform {
+
+class TrayIcon : public QObject {
+    Q_OBJECT
+public:
+    explicit TrayIcon(QObject* parent = nullptr);
+    ~TrayIcon() override;
+    void setIcon(const QIcon& icon);
+    void setHint(const QString& hint);
+    void setPopupMenu(QMenu* menu);
+    void show();
+    bool available() const;
+
+Q_SIGNALS:
+    void Click();
+
+private:
+    QSystemTrayIcon* icon_;
+};
+
+} // namespace platform
