@@ -1,6 +1,7 @@
 #pragma once
 // Answers the program's dialogs from a test: queue answers, then read what was shown.
 #include "platform/Dialogs.h"
+#include "support/QtPrinters.h"
 
 #include <QList>
 #include <deque>

@@ -1,6 +1,8 @@
 #pragma once
 // A temporary program folder for a test: the stored files go there, and the embedded
 // browser's cache and storage go below it.
+#include "support/QtPrinters.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>

@@ -1,0 +1,8 @@
+#pragma once
+// Readable GoogleTest output for Qt's strings.
+#include <QByteArray>
+#include <QString>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << '"' << b.toPercentEncoding(" :/\r\n-.,'").toStdString() << '"'; }

@@ -1,0 +1,374 @@
+// The main window's start state, its stored files, the tray and the exit question.
+#include "app/ContactSettings.h"
+#include "app/Forms.h"
+#include "app/Unit1.h"
+#include "core/Engines.h"
+#include "platform/ResultListModel.h"
+#include "platform/StatusBar.h"
+#include "support/Dialogs.h"
+#include "support/TempFolder.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+#include <memory>
+
+using platform::DialogKind;
+using platform::DialogResult;
+using testsupport::gbk;
+
+namespace {
+
+const char* const KeywordStore = "daruzizovavev.ini";
+const char* const ProgressFile = "vaxophonescan.ini";
+
+class MainWindow : public ::testing::Test {
+protected:
+    testsupport::TempFolder folder;
+    testsupport::DialogRecorder dialogs;
+    std::unique_ptr<TForm1> form;
+
+    TForm1* create()
+    {
+        form = std::make_unique<TForm1>();
+        return form.get();
+    }
+    void TearDown() override { form.reset(); }
+    QString panel(int i) const { return form->StatusBar1->panelText(i); }
+};
+
+TEST_F(MainWindow, StartsAsDesignedWithoutStoredFiles)
+{
+    TForm1* f = create();
+    EXPECT_EQ(Form1, f);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("『觅豹手机号搜索』 V2.2  —主页: ") + contact::HomePage +
+                                    QStringLiteral(" 电话: ") + contact::Telephone);
+
+    struct Button {
+        QToolButton* button;
+        const char* caption;
+        const char* hint;
+    } buttons[] = {
+        {f->SpeedButton2, "搜索", "开始手机搜索"},  {f->SpeedButton3, "终止", "终止手机搜索"},
+        {f->SpeedButton5, "保存", "保存搜索结果"},  {f->SpeedButton8, "进程", "保存搜索进程"},
+        {f->SpeedButton6, "创建", "创建搜索文件"},  {f->SpeedButton1, "合并", "合并手机列表"},
+        {f->SpeedButton4, "主页", "访问软件网站"},  {f->SpeedButton9, "关于", "关于本软件"},
+        {f->SpeedButton10, "退出", "退出软件系统"},
+    };
+    int x = 2;
+    for (const auto& b : buttons) {
+        EXPECT_EQ(b.button->text(), QString::fromUtf8(b.caption));
+        EXPECT_EQ(b.button->toolTip(), QString::fromUtf8(b.hint));
+        EXPECT_TRUE(b.button->isEnabled()) << b.caption;
+        EXPECT_TRUE(b.button->autoRaise()) << b.caption;
+        EXPECT_EQ(b.button->geometry(), QRect(x, 2, 55, 23)) << b.caption;
+        EXPECT_FALSE(b.button->icon().isNull()) << b.caption;
+        x += 56;
+    }
+
+    EXPECT_EQ(f->SpinEdit1->value(), 8);
+    EXPECT_EQ(f->Speed(), 8);
+    EXPECT_FALSE(f->CheckBox1->isChecked());
+    EXPECT_EQ(f->CheckBox1->text(), QStringLiteral("去重"));
+    ASSERT_EQ(f->ComboBox1->count(), 4);
+    const auto items = core::EngineBoxItems();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(f->ComboBox1->itemText(i), QString::fromStdString(items[i]));
+    EXPECT_EQ(f->ComboBox1->currentText(), QString::fromStdString(core::DefaultEngineSelector()));
+    EXPECT_EQ(f->ComboBox1->currentText(), f->ComboBox1->itemText(0));
+
+    EXPECT_EQ(f->ListModel->rowCount(), 0);
+    EXPECT_EQ(f->ListModel->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("手机号码列表"));
+    EXPECT_EQ(f->ListView1->columnWidth(0), 229);
+
+    EXPECT_EQ(f->keywordLineCount(), 11);
+    EXPECT_EQ(f->Memo2->toPlainText().split(QLatin1Char('\n')).first(), QStringLiteral("深圳 机械 手机:"));
+    EXPECT_EQ(f->Memo2->toPlainText().split(QLatin1Char('\n')).at(10), QStringLiteral("广州 招聘 手机:"));
+
+    const char* panels[] = {"总数：", "", "进程：", "", "手机：", ""};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(panel(i), QString::fromUtf8(panels[i])) << i;
+    EXPECT_EQ(panel(6), QStringLiteral("QQ:") + contact::SupportQQ + QStringLiteral(" MSN:") + contact::Messenger);
+
+    EXPECT_FALSE(f->N17->isEnabled());
+    EXPECT_TRUE(f->N18->isEnabled());
+    EXPECT_EQ(f->N17->text(), QStringLiteral("显示主程序(&S)"));
+    EXPECT_EQ(f->N23->text(), QStringLiteral("退 出(&Exit)"));
+    EXPECT_TRUE(f->N22->isSeparator());
+
+    EXPECT_FALSE(f->Timer1->isActive());
+    EXPECT_EQ(f->Timer1->interval(), 8000);
+    EXPECT_FALSE(f->Timer2->isActive());
+    EXPECT_EQ(f->Timer2->interval(), 60000);
+    EXPECT_TRUE(f->Button1->isHidden());
+    EXPECT_TRUE(f->BitBtn1->isHidden());
+    EXPECT_TRUE(f->Memo1->isHidden());
+    EXPECT_EQ(f->Run.KeywordIndex, 0);
+    EXPECT_EQ(f->Run.PageCounter, 0);
+    EXPECT_EQ(f->Run.FoundCount, 0);
+    EXPECT_FALSE(f->Run.HasNextPage);
+    EXPECT_FALSE(f->Run.StopRequested);
+    EXPECT_EQ(dialogs.shown().size(), 0);
+}
+
+TEST_F(MainWindow, ResizingStretchesAllButTheKeywordListWidthAndResultHeight)
+{
+    TForm1* f = create();
+    f->show();
+    const QRect memo = f->Panel3->geometry();
+    const QRect list = f->Panel1->geometry();
+    const QRect combo = f->ComboBox1->geometry();
+    const QRect browser = f->Panel10->geometry();
+    f->resize(f->width() + 200, f->height() + 100);
+    EXPECT_EQ(f->Panel3->width(), 233);
+    EXPECT_EQ(f->Panel3->height(), memo.height() + 100);
+    EXPECT_EQ(f->Panel1->height(), 139);
+    EXPECT_EQ(f->Panel1->width(), list.width() + 200);
+    EXPECT_EQ(f->ComboBox1->width(), combo.width() + 200);
+    EXPECT_EQ(f->Panel10->width(), browser.width() + 200);
+    EXPECT_EQ(f->Panel10->height(), browser.height() + 100);
+    EXPECT_EQ(f->CoolBar1->width(), f->width());
+    EXPECT_EQ(f->StatusBar1->panel(6)->geometry().right() + 2 >= f->width() - 2, true);
+}
+
+TEST_F(MainWindow, SpeedIsReadAsAWholeNumberFromOneToAThousand)
+{
+    TForm1* f = create();
+    struct Case {
+        const char* text;
+        int speed;
+    } cases[] = {{"0", 1}, {"", 1}, {"5000", 1000}, {"1", 1}, {"1000", 1000}, {"37", 37}, {"abc", 1}, {"-3", 1}};
+    for (const auto& c : cases) {
+        f->SpinEdit1->findChild<QLineEdit*>()->setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(f->Speed(), c.speed) << c.text;
+    }
+}
+
+TEST_F(MainWindow, KeywordStoreIsReadWithEveryLineEndAndWrittenBackWithCrLf)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int lines;
+        QByteArray writtenBack;
+    } cases[] = {
+        {"crlf", gbk("北京 机械 手机:\r\n上海\r\n"), 2, gbk("北京 机械 手机:\r\n上海\r\n")},
+        {"lf only", gbk("北京\n上海\n\n广州"), 4, gbk("北京\r\n上海\r\n\r\n广州")},
+        {"cr only", gbk("北京\r上海\r"), 2, gbk("北京\r\n上海\r\n")},
+        {"empty file", QByteArray(), 0, QByteArray()},
+    };
+    for (const auto& c : cases) {
+        folder.write(QString::fromUtf8(KeywordStore), c.bytes);
+        TForm1* f = create();
+        EXPECT_EQ(f->keywordLineCount(), c.lines) << c.name;
+        folder.write(QString::fromUtf8(KeywordStore), "changed behind the program's back");
+        form.reset(); // shut-down writes the store
+        EXPECT_EQ(folder.read(QString::fromUtf8(KeywordStore)), c.writtenBack) << c.name;
+    }
+}
+
+TEST_F(MainWindow, KeywordStoreIsWrittenOnlyAtShutDown)
+{
+    TForm1* f = create();
+    EXPECT_FALSE(folder.exists(QString::fromUtf8(KeywordStore)));
+    f->Memo2->setPlainText(QStringLiteral("一\n二"));
+    f->SpeedButton8->click();
+    EXPECT_FALSE(folder.exists(QString::fromUtf8(KeywordStore)));
+    form.reset();
+    EXPECT_EQ(folder.read(QString::fromUtf8(KeywordStore)), gbk("一\r\n二"));
+}
+
+TEST_F(MainWindow, KeywordStoreThatCannotBeWrittenIsDroppedSilently)
+{
+    QDir(folder.path()).mkdir(QString::fromUtf8(KeywordStore)); // a folder stands in its place
+    create();
+    form.reset();
+    EXPECT_EQ(dialogs.shown().size(), 0);
+}
+
+struct ProgressCase {
+    const char* name;
+    QByteArray file;
+    QString engine;
+    int keywordIndex;
+    bool dedupe;
+    int speed;
+    QString error; // empty: none
+};
+
+TEST_F(MainWindow, ProgressFileIsAppliedLineByLineUntilALineFails)
+{
+    const QString baidu = QString::fromStdString(core::DefaultEngineSelector());
+    const ProgressCase cases[] = {
+        {"plain", "http://e\r\n6\r\nqcyes\r\n12\r\n", "http://e", 6, true, 12, {}},
+        {"lf only and extra lines", "http://e\n3\nqcno\n9\nmore\nlines\n", "http://e", 3, false, 9, {}},
+        {"minus one", "x\r\n-1\r\nqcyes\r\n8\r\n", "x", -1, true, 8, {}},
+        {"minus five", "x\r\n-5\r\nqcno\r\n8\r\n", "x", -5, false, 8, {}},
+        {"empty engine line", "\r\n2\r\nqcno\r\n8\r\n", "", 2, false, 8, {}},
+        {"QCYES", "x\r\n1\r\nQCYES\r\n8\r\n", "x", 1, false, 8, {}},
+        {"qcyes with blank", "x\r\n1\r\nqcyes \r\n8\r\n", "x", 1, false, 8, {}},
+        {"yes", "x\r\n1\r\nyes\r\n8\r\n", "x", 1, false, 8, {}},
+        {"speed 0", "x\r\n1\r\nqcno\r\n0\r\n", "x", 1, false, 1, {}},
+        {"speed -3", "x\r\n1\r\nqcno\r\n-3\r\n", "x", 1, false, 1, {}},
+        {"speed 5000", "x\r\n1\r\nqcno\r\n5000\r\n", "x", 1, false, 1000, {}},
+        {"speed leading blank", "x\r\n1\r\nqcno\r\n 12\r\n", "x", 1, false, 12, {}},
+        {"speed trailing blank", "x\r\n1\r\nqcyes\r\n12 \r\n", "x", 1, true, 8,
+         QStringLiteral("'12 ' is not a valid integer value.")},
+        {"bad line 2", "x\r\nabc\r\nqcyes\r\n12\r\n", "x", 0, false, 8,
+         QStringLiteral("'abc' is not a valid integer value.")},
+        {"one line", "only\r\n", "only", 0, false, 8, QStringLiteral("'' is not a valid integer value.")},
+        {"no line end at all", "x\r\n4\r\nqcyes\r\n20", "x", 4, true, 20, {}},
+    };
+    for (const auto& c : cases) {
+        folder.write(QString::fromUtf8(ProgressFile), c.file);
+        dialogs.clear();
+        TForm1* f = create();
+        EXPECT_EQ(f->ComboBox1->currentText(), c.engine) << c.name;
+        EXPECT_EQ(f->Run.KeywordIndex, c.keywordIndex) << c.name;
+        EXPECT_EQ(f->CheckBox1->isChecked(), c.dedupe) << c.name;
+        EXPECT_EQ(f->SpinEdit1->value(), c.speed) << c.name;
+        EXPECT_EQ(dialogs.lastText(DialogKind::Error), c.error) << c.name;
+        EXPECT_EQ(f->keywordLineCount(), 11) << c.name;
+        form.reset();
+    }
+    Q_UNUSED(baidu);
+}
+
+TEST_F(MainWindow, ProgressFileInEngineTextKeepsChineseAndSurvivesARoundTrip)
+{
+    TForm1* f = create();
+    f->ComboBox1->setEditText(QStringLiteral("  随便 写的 "));
+    f->CheckBox1->setChecked(true);
+    f->SpinEdit1->setValue(33);
+    f->Run.KeywordIndex = 7;
+    f->SpeedButton8->click();
+    EXPECT_EQ(dialogs.lastText(DialogKind::Message), QStringLiteral("已经保存当前手机号搜索进程！"));
+    EXPECT_EQ(folder.read(QString::fromUtf8(ProgressFile)), gbk("  随便 写的 \r\n6\r\nqcyes\r\n33\r\n"));
+    form.reset();
+    f = create();
+    EXPECT_EQ(f->ComboBox1->currentText(), QStringLiteral("  随便 写的 "));
+    EXPECT_EQ(f->Run.KeywordIndex, 6);
+    EXPECT_TRUE(f->CheckBox1->isChecked());
+    EXPECT_EQ(f->SpinEdit1->value(), 33);
+}
+
+TEST_F(MainWindow, SavingProgressBeforeAnyRunStoresTheReadIndexMinusOne)
+{
+    TForm1* f = create();
+    f->SpeedButton8->click();
+    EXPECT_EQ(folder.read(QString::fromUtf8(ProgressFile)), gbk("http://www.baidu.com\r\n-1\r\nqcno\r\n8\r\n")
+                                                                 .replace("http://www.baidu.com", core::DefaultEngineSelector().c_str()));
+    form.reset();
+    folder.write(QString::fromUtf8(ProgressFile), "e\r\n5\r\nqcno\r\n8\r\n");
+    f = create();
+    f->SpeedButton8->click();
+    f->SpeedButton8->click();
+    EXPECT_EQ(folder.read(QString::fromUtf8(ProgressFile)), QByteArray("e\r\n4\r\nqcno\r\n8\r\n"));
+
+    // The speed box emptied by the user stores 1.
+    f->SpinEdit1->findChild<QLineEdit*>()->setText(QString());
+    f->SpeedButton8->click();
+    EXPECT_EQ(folder.read(QString::fromUtf8(ProgressFile)), QByteArray("e\r\n4\r\nqcno\r\n1\r\n"));
+}
+
+TEST_F(MainWindow, ProgressThatCannotBeWrittenShowsTheErrorAndNoConfirmation)
+{
+    TForm1* f = create();
+    QDir(folder.path()).mkdir(QString::fromUtf8(ProgressFile));
+    f->SpeedButton8->click();
+    EXPECT_EQ(dialogs.count(DialogKind::Message), 0);
+    EXPECT_EQ(dialogs.lastText(DialogKind::Error), QStringLiteral("I/O error 21."));
+}
+
+TEST_F(MainWindow, ProgressFileThatIsAFolderIsNotRead)
+{
+    QDir(folder.path()).mkdir(QString::fromUtf8(ProgressFile));
+    TForm1* f = create();
+    EXPECT_EQ(f->ComboBox1->currentText(), QString::fromStdString(core::DefaultEngineSelector()));
+    EXPECT_EQ(dialogs.shown().size(), 0);
+}
+
+TEST_F(MainWindow, TrayHidesAndShowsTheWindow)
+{
+    TForm1* f = create();
+    f->show();
+    f->N17Click(); // a click while shown changes nothing
+    EXPECT_FALSE(f->N17->isEnabled());
+    EXPECT_TRUE(f->N18->isEnabled());
+    EXPECT_TRUE(f->isVisible());
+
+    f->N18->trigger();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(f->N17->isEnabled());
+    EXPECT_FALSE(f->N18->isEnabled());
+    f->N18Click(); // twice changes nothing more
+    EXPECT_TRUE(f->N17->isEnabled());
+
+    f->N17->trigger();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_FALSE(f->N17->isEnabled());
+    EXPECT_TRUE(f->N18->isEnabled());
+}
+
+TEST_F(MainWindow, MinimisingGoesToTheTray)
+{
+    TForm1* f = create();
+    f->show();
+    f->showMinimized();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(f->N17->isEnabled());
+    f->N17Click();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_FALSE(f->isMinimized());
+}
+
+TEST_F(MainWindow, ExitAsksAndOnlyYesOrClosingTheQuestionEnds)
+{
+    struct Case {
+        DialogResult answer;
+        bool closes;
+    } cases[] = {{DialogResult::No, false}, {DialogResult::Yes, true}, {DialogResult::Closed, true}};
+    for (const auto& c : cases) {
+        QFile::remove(folder.file(QString::fromUtf8(KeywordStore)));
+        TForm1* f = create();
+        f->show();
+        dialogs.clear();
+        dialogs.answer(c.answer);
+        f->SpeedButton10->click();
+        ASSERT_EQ(dialogs.count(DialogKind::Confirmation), 1);
+        EXPECT_EQ(dialogs.shown().last().caption, QStringLiteral("确认"));
+        EXPECT_EQ(dialogs.shown().last().text, QStringLiteral("确认退出觅豹手机号搜索吗?"));
+        EXPECT_EQ(f->isVisible(), !c.closes);
+        EXPECT_FALSE(folder.exists(QString::fromUtf8(KeywordStore)));
+        form.reset();
+    }
+}
+
+TEST_F(MainWindow, ExitFromTheTrayWhileHiddenAsksAndStaysHiddenOnNo)
+{
+    TForm1* f = create();
+    f->show();
+    f->N18Click();
+    dialogs.answer(DialogResult::No);
+    f->N23->trigger();
+    EXPECT_EQ(dialogs.count(DialogKind::Confirmation), 1);
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(f->N17->isEnabled());
+}
+
+} // namespace
