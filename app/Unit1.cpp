@@ -218,8 +218,20 @@ void TForm1::connectHandlers()
     connect(SpeedButton10, &QToolButton::clicked, this, guard([this] { SpeedButton10Click(); }));
     // The hidden step buttons are pressed in code; their handlers' errors travel to the
     // caller, which decides whether they are shown or swallowed.
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        try {
+            Button1Click();
+        } catch (...) {
+            pressError_ = std::current_exception();
+        }
+    });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        try {
+            BitBtn1Click();
+        } catch (...) {
+            pressError_ = std::current_exception();
+        }
+    });
     connect(Timer1, &QTimer::timeout, this, guard([this] { Timer1Timer(); }));
     connect(Timer2, &QTimer::timeout, this, guard([this] { Timer2Timer(); }));
     connect(WebBrowser1, &platform::WebBrowser::DocumentComplete, this, [this] { WebBrowser1DocumentComplete(); });
@@ -281,6 +293,17 @@ std::string TForm1::keywordLine(int index) const
 {
     const QString text = Memo2->toPlainText();
     return toCp936(text.section(QLatin1Char('\n'), index, index));
+}
+
+void TForm1::press(QAbstractButton* button)
+{
+    pressError_ = nullptr;
+    button->click();
+    if (pressError_) {
+        std::exception_ptr error = pressError_;
+        pressError_ = nullptr;
+        std::rethrow_exception(error);
+    }
 }
 
 void TForm1::setStatusText(const QString& text) { StatusBar1->setPanelText(6, text); }

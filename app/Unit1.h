@@ -6,6 +6,7 @@
 #include "core/SearchRunState.h"
 
 #include <QWidget>
+#include <exception>
 #include <string>
 
 class QCheckBox;
@@ -14,6 +15,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QAction;
+class QAbstractButton;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
@@ -81,6 +83,8 @@ public:
 
     // Set by the program's start: a confirmed close ends the application.
     bool QuitOnClose = false;
+    // The start command's pause before the cleaner runs, in milliseconds.
+    int StartPauseMs = 500;
 
     // The search run's state.
     core::SearchRunState Run;
@@ -123,11 +127,17 @@ public:
     // The keyword list's lines as the run reads them (code page 936).
     int keywordLineCount() const;
     std::string keywordLine(int index) const;
+    // The engine the engine box's text selects now, or nullptr.
+    const core::Engine* currentEngine() const;
     // Status bar panel 6.
     void setStatusText(const QString& text);
 
     // The contact line the caption shows.
     static QString windowCaption();
+
+    // Presses a hidden step button in code: its handler runs at once, and an error it
+    // raises reaches the caller (never unwinding through Qt's signal frames).
+    void press(QAbstractButton* button);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -140,4 +150,5 @@ private:
     void layoutChildren();
     void connectHandlers();
     QToolButton* makeToolButton(int index, const QString& caption, const QString& hint, int glyph);
+    std::exception_ptr pressError_;
 };
