@@ -16,6 +16,9 @@ enum class PageValueFormula { C, TenC, TenCPlusOne };
 enum class LimitQuantity { C, TenC };
 enum class PageSuffix { FirstPage, Later };
 
+// Sogou's partner identifier, sent in its page parameter.
+inline constexpr int32_t SogouPartnerId = 30010081;
+
 struct Engine {
     const char* name;        // for tests and messages only
     std::string selector;    // home address, as it stands in the engine box
