@@ -2,6 +2,7 @@
 #include "app/Forms.h"
 #include "app/Unit1.h"
 #include "platform/Dialogs.h"
+#include "platform/Fonts.h"
 
 #include <QApplication>
 #include <unistd.h>
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
     app.setApplicationName(QStringLiteral("mobilesearch"));
     app.setQuitOnLastWindowClosed(false); // the window may sit in the tray
     platform::setApplicationTitle(QString::fromUtf8(ApplicationTitle));
+    platform::installFontSubstitutions();
 
     CreateForms();
     Form1->QuitOnClose = true;

@@ -1,6 +1,7 @@
 // GoogleTest inside a QApplication, for tests of windows and of the embedded browser.
 #include "app/Forms.h"
 #include "platform/Dialogs.h"
+#include "platform/Fonts.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     platform::setApplicationTitle(QString::fromUtf8(ApplicationTitle));
+    platform::installFontSubstitutions();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
