@@ -1,0 +1,408 @@
+#include "core/NumberListMerge.h"
+
+#include "core/Cp936.h"
+#include "core/Errors.h"
+#include "core/StoredFiles.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_set>
+
+namespace core {
+
+std::vector<std::string_view> splitLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    lines.reserve(text.size() / 12 + 1);
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        const char* q = p;
+        while (q < end && *q != '\r' && *q != '\n')
+            ++q;
+        lines.emplace_back(p, static_cast<size_t>(q - p));
+        if (q < end && *q == '\r' && q + 1 < end && q[1] == '\n')
+            ++q;
+        p = q + 1;
+    }
+    return lines;
+}
+
+std::string joinLines(const std::vector<std::string_view>& lines)
+{
+    size_t size = 0;
+    for (auto line : lines)
+        size += line.size() + 2;
+    std::string out;
+    out.reserve(size);
+    for (auto line : lines) {
+        out += line;
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::string numberListText(const ResultRows& rows)
+{
+    std::vector<std::string_view> lines;
+    lines.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        lines.push_back(rows.at(i));
+    return joinLines(lines);
+}
+
+namespace {
+
+struct Entry {
+    std::string_view line;
+    uint32_t first; // position of its first occurrence among the lines read
+};
+
+bool isDigits(std::string_view s)
+{
+    if (s.empty())
+        return false;
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// Up to 16 digits as one number whose order is the digits' byte order: a nibble per digit
+// (digit + 1), the unused tail zero, so a prefix sorts before its extensions.
+constexpr size_t PackedDigits = 16;
+
+uint64_t packDigits(std::string_view s)
+{
+    uint64_t key = 0;
+    for (size_t i = 0; i < PackedDigits; ++i) {
+        key <<= 4;
+        if (i < s.size())
+            key |= static_cast<uint64_t>(s[i] - '0' + 1);
+    }
+    return key;
+}
+
+struct Packed {
+    uint64_t key;
+    uint32_t index; // into the lines
+};
+
+// Stable LSD radix sort by key, a byte at a time; bytes that are the same everywhere are skipped.
+void radixSort(std::vector<Packed>& items)
+{
+    std::vector<Packed> buffer(items.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<size_t, 257> count{};
+        for (const auto& item : items)
+            ++count[((item.key >> shift) & 0xFF) + 1];
+        if (std::any_of(count.begin() + 1, count.end(), [&](size_t c) { return c == items.size(); }))
+            continue;
+        for (size_t i = 1; i < count.size(); ++i)
+            count[i] += count[i - 1];
+        for (const auto& item : items)
+            buffer[count[(item.key >> shift) & 0xFF]++] = item;
+        items.swap(buffer);
+    }
+}
+
+// Distinct lines of ASCII digits in byte order (the collator's order for them).
+std::vector<Entry> sortDigitLines(const std::vector<std::string_view>& lines, std::vector<Packed> packed,
+                                  std::vector<Entry> longer)
+{
+    radixSort(packed);
+    std::vector<Entry> shortSorted;
+    shortSorted.reserve(packed.size());
+    for (size_t i = 0; i < packed.size(); ++i)
+        if (i == 0 || packed[i].key != packed[i - 1].key)
+            shortSorted.push_back({lines[packed[i].index], packed[i].index});
+
+    std::stable_sort(longer.begin(), longer.end(), [](const Entry& a, const Entry& b) { return a.line < b.line; });
+    longer.erase(std::unique(longer.begin(), longer.end(),
+                             [](const Entry& a, const Entry& b) { return a.line == b.line; }),
+                 longer.end());
+
+    std::vector<Entry> sorted;
+    sorted.reserve(shortSorted.size() + longer.size());
+    std::merge(shortSorted.begin(), shortSorted.end(), longer.begin(), longer.end(), std::back_inserter(sorted),
+               [](const Entry& a, const Entry& b) { return a.line < b.line; });
+    return sorted;
+}
+
+QString toText(std::string_view line)
+{
+    bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii)
+        return QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+    return QString::fromStdString(cp936ToUtf8(line));
+}
+
+struct TextEntry {
+    Entry entry;
+    QString text;
+};
+
+// Distinct lines in the collator's order; of equal ones the first read stays.
+std::vector<TextEntry> sortOtherLines(std::vector<Entry> entries, const LocaleCompare& order)
+{
+    std::vector<TextEntry> items;
+    items.reserve(entries.size());
+    for (const auto& e : entries)
+        items.push_back({e, toText(e.line)});
+
+    std::vector<uint32_t> byOrder(items.size());
+    for (uint32_t i = 0; i < byOrder.size(); ++i)
+        byOrder[i] = i;
+    std::vector<uint32_t> distinct;
+    // items are in reading order, so a tie on the index keeps the first read in front.
+    if (order.hasSortKeys()) {
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(items.size());
+        for (const auto& item : items)
+            keys.push_back(order.sortKey(item.text));
+        std::sort(byOrder.begin(), byOrder.end(), [&](uint32_t a, uint32_t b) {
+            int c = keys[a].compare(keys[b]);
+            return c != 0 ? c < 0 : a < b;
+        });
+        for (uint32_t i : byOrder)
+            if (distinct.empty() || keys[distinct.back()].compare(keys[i]) != 0)
+                distinct.push_back(i);
+    } else {
+        std::sort(byOrder.begin(), byOrder.end(), [&](uint32_t a, uint32_t b) {
+            int c = order.compare(items[a].text, items[b].text);
+            return c != 0 ? c < 0 : a < b;
+        });
+        for (uint32_t i : byOrder)
+            if (distinct.empty() || order.compare(items[distinct.back()].text, items[i].text) != 0)
+                distinct.push_back(i);
+    }
+    std::vector<TextEntry> sorted;
+    sorted.reserve(distinct.size());
+    for (uint32_t i : distinct)
+        sorted.push_back(std::move(items[i]));
+    return sorted;
+}
+
+// Merges the two sorted runs; a line of one equal to a line of the other stands once, as
+// the one read first. The digit run is usually long and the other short, so each other
+// line finds its place by galloping instead of walking.
+std::vector<std::string_view> mergeRuns(const std::vector<Entry>& digits, const std::vector<TextEntry>& others,
+                                        const LocaleCompare& order)
+{
+    std::vector<std::string_view> out;
+    out.reserve(digits.size() + others.size());
+    auto digitText = [&](size_t i) { return QString::fromLatin1(digits[i].line.data(), qsizetype(digits[i].line.size())); };
+    auto before = [&](size_t i, const QString& text) { return order.compare(digitText(i), text) < 0; };
+
+    size_t i = 0;
+    for (const auto& other : others) {
+        // Find the first digit line not before this one: gallop, then halve.
+        size_t lo = i;
+        size_t step = 1;
+        size_t hi = i;
+        while (hi < digits.size() && before(hi, other.text)) {
+            lo = hi + 1;
+            hi = i + step;
+            step *= 2;
+        }
+        hi = std::min(hi, digits.size());
+        while (lo < hi) {
+            size_t mid = lo + (hi - lo) / 2;
+            if (before(mid, other.text))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        for (; i < lo; ++i)
+            out.push_back(digits[i].line);
+        if (i < digits.size() && order.compare(digitText(i), other.text) == 0) {
+            out.push_back(digits[i].first < other.entry.first ? digits[i].line : other.entry.line);
+            ++i;
+        } else {
+            out.push_back(other.entry.line);
+        }
+    }
+    for (; i < digits.size(); ++i)
+        out.push_back(digits[i].line);
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string_view> sortedDistinctLines(const std::vector<std::string_view>& lines,
+                                                  const LocaleCompare& order)
+{
+    bool hasEmpty = false;
+    std::vector<Packed> packed;
+    std::vector<Entry> longDigits;
+    std::vector<Entry> others;
+    std::unordered_set<std::string_view> seenOthers;
+    const bool digitsFast = order.digitsInByteOrder();
+    packed.reserve(lines.size());
+
+    for (uint32_t i = 0; i < lines.size(); ++i) {
+        std::string_view line = lines[i];
+        if (line.empty()) {
+            hasEmpty = true;
+        } else if (digitsFast && isDigits(line)) {
+            if (line.size() <= PackedDigits)
+                packed.push_back({packDigits(line), i});
+            else
+                longDigits.push_back({line, i});
+        } else if (seenOthers.insert(line).second) {
+            others.push_back({line, i});
+        }
+    }
+
+    std::vector<Entry> digits = sortDigitLines(lines, std::move(packed), std::move(longDigits));
+    std::vector<TextEntry> sortedOthers = sortOtherLines(std::move(others), order);
+
+    std::vector<std::string_view> result;
+    // An empty line sorts before every other line and equals only another empty line.
+    if (hasEmpty)
+        result.emplace_back();
+    std::vector<std::string_view> merged = mergeRuns(digits, sortedOthers, order);
+    result.insert(result.end(), merged.begin(), merged.end());
+    return result;
+}
+
+namespace {
+
+// The file a name stands for: a symbolic link is followed, so the file it points to is
+// replaced and the link stays.
+std::string targetOf(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            std::string target(real);
+            std::free(real);
+            return target;
+        }
+    }
+    return path;
+}
+
+bool isDevice(const struct stat& st) { return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode); }
+
+} // namespace
+
+void checkCreatable(const std::string& path)
+{
+    const std::string target = targetOf(path);
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            throw createError(path);
+        if (isDevice(st)) {
+            int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+            if (fd < 0)
+                throw createError(path);
+            ::close(fd);
+            return;
+        }
+    }
+    // The new content goes to a temporary file beside the target first.
+    std::string probe = target + ".XXXXXX";
+    int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        throw createError(path);
+    ::close(fd);
+    ::unlink(probe.c_str());
+}
+
+void writeNumberListFile(const std::string& path, const std::string& content)
+{
+    checkCreatable(path);
+    const std::string target = targetOf(path);
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0 && isDevice(st)) {
+        // A device cannot be replaced by a file: write into it.
+        int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            throw createError(path);
+        const char* data = content.data();
+        size_t left = content.size();
+        while (left > 0) {
+            ssize_t n = ::write(fd, data, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                int err = n < 0 ? errno : ENOSPC;
+                ::close(fd);
+                throw inOutError(err);
+            }
+            data += n;
+            left -= static_cast<size_t>(n);
+        }
+        ::close(fd);
+        return;
+    }
+    writeFileReplacing(target, content);
+}
+
+namespace {
+
+// Appends the whole of an ordinary file; on failure nothing of it is appended.
+void appendFile(const std::string& path, std::string& joined)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw openError(path);
+    struct stat st;
+    // A folder, a device or a pipe is no number list (and a device may never end).
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw openError(path);
+    }
+    const size_t start = joined.size();
+    const size_t needed = start + static_cast<size_t>(st.st_size);
+    if (needed > joined.capacity())
+        joined.reserve(std::max(needed, joined.capacity() * 2));
+    char buf[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            joined.resize(start);
+            throw EReadError();
+        }
+        if (n == 0)
+            break;
+        joined.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+}
+
+} // namespace
+
+MergeOutcome mergeNumberListFiles(const std::vector<std::string>& inputs, const std::string& output,
+                                  const LocaleCompare& order)
+{
+    checkCreatable(output);
+    MergeOutcome outcome;
+    std::string joined;
+    for (const auto& input : inputs) {
+        try {
+            appendFile(input, joined);
+        } catch (...) {
+            outcome.error = std::current_exception();
+            break;
+        }
+    }
+    const std::vector<std::string_view> sorted = sortedDistinctLines(splitLines(joined), order);
+    writeNumberListFile(output, joinLines(sorted));
+    outcome.lineCount = sorted.size();
+    return outcome;
+}
+
+} // namespace core
