@@ -1,0 +1,106 @@
+// One result page through number extraction, with the duplicate switch on, against a
+// result list that already holds 0, 10 000 or 100 000 rows.
+#include "core/Cp936.h"
+#include "core/NumberScan.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+// About forty lines as a result page's body text reads: titles, snippets with numbers,
+// addresses, the pager.
+std::vector<std::string> resultPage()
+{
+    const char* snippets[] = {
+        "深圳市宝安区机械设备有限公司 - 联系人：张先生 手机：%s 电话：0755-27654321",
+        "专业生产各类工业机械手，欢迎来电咨询 %s 或 %s，地址：深圳市龙岗区布吉镇",
+        "2013年最新供应信息 | 价格面议 | 联系方式 %s（李小姐）QQ：12345678",
+        "机械加工 数控车床 铣床 磨床 二手设备回收 手机:%s 传真:0755-28888888",
+        "深圳 机械 手机: 找到相关网页约 1,230,000 篇，用时 0.021 秒",
+        "百度快照 - 类似结果 - www.example-jixie.com/contact.html 2013-5-12",
+        "本公司长期收购各类旧机械设备，上门估价，现金交易。业务热线：%s %s %s",
+        "＊＊精密模具厂＊＊ 招聘机械工程师，待遇从优，有意者请联系 %s 王经理",
+    };
+    std::mt19937 random(7);
+    auto number = [&](int prefix) {
+        static const char* prefixes[] = {"13", "15", "18"};
+        std::string n = prefixes[prefix % 3];
+        for (int i = 0; i < 9; ++i)
+            n += static_cast<char>('0' + random() % 10);
+        return n;
+    };
+    std::vector<std::string> lines;
+    for (int i = 0; i < 38; ++i) {
+        char buffer[512];
+        const std::string a = number(i), b = number(i + 1), c = number(i + 2);
+        std::snprintf(buffer, sizeof buffer, snippets[i % 8], a.c_str(), b.c_str(), c.c_str());
+        lines.push_back(core::utf8ToCp936(buffer));
+    }
+    lines.push_back(core::utf8ToCp936("<<上一页 [1] 2 3 4 5 6 7 8 9 10 下一页>>"));
+    lines.push_back(core::utf8ToCp936("©2013 Baidu 使用百度前必读"));
+    return lines;
+}
+
+class ListSink : public core::NumberSink {
+public:
+    core::ResultRows list;
+    bool dedupeOn() override { return true; }
+    const core::ResultRows& rows() const override { return list; }
+    void appendRow(std::string_view number) override { list.append(number); }
+    void foundCountChanged(int32_t) override {}
+};
+
+// Rows that match nothing on the page (they begin with 14), plus a few of the page's numbers.
+core::ResultRows listedRows(size_t count, const std::vector<std::string>& page)
+{
+    core::ResultRows rows;
+    std::mt19937 random(11);
+    std::vector<std::string> onPage;
+    core::ScanMobileNumbers(page, "13", "15", "18", [&](std::string_view n) { onPage.emplace_back(n); });
+    for (size_t i = 0; i < count; ++i) {
+        if (count > 0 && i % (count / 4 + 1) == 0 && !onPage.empty())
+            rows.append(onPage[i % onPage.size()]);
+        else
+            rows.append("14" + std::to_string(100000000 + random() % 900000000));
+    }
+    return rows;
+}
+
+void BM_ExtractMobileNumbers(benchmark::State& st)
+{
+    const std::vector<std::string> page = resultPage();
+    const core::ResultRows listed = listedRows(static_cast<size_t>(st.range(0)), page);
+    core::SearchRunState run;
+    run.Prefix1 = "13";
+    run.Prefix2 = "15";
+    run.Prefix3 = "18";
+    ListSink sink;
+    size_t appended = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        sink.list = listed;
+        run.PageLines = page;
+        st.ResumeTiming();
+        core::ExtractMobileNumbers(run, sink);
+        appended = sink.list.size() - listed.size();
+    }
+    st.counters["appended"] = static_cast<double>(appended);
+}
+BENCHMARK(BM_ExtractMobileNumbers)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_ScanOnly(benchmark::State& st)
+{
+    const std::vector<std::string> page = resultPage();
+    size_t found = 0;
+    for (auto _ : st) {
+        found = 0;
+        core::ScanMobileNumbers(page, "13", "15", "18", [&](std::string_view) { ++found; });
+        benchmark::DoNotOptimize(found);
+    }
+    st.counters["candidates"] = static_cast<double>(found);
+}
+BENCHMARK(BM_ScanOnly)->Unit(benchmark::kMicrosecond);
+
+} // namespace
