@@ -11,6 +11,17 @@
 #include <QLabel>
 #include <QPushButton>
 
+// The resources sit in a static library: register them before the first use. Outside any
+// namespace, as the registration function is declared where this stands.
+static void initResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(resources);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
 namespace {
 
 const int ClientWidth = 272; // 280 x 217 outside, with the frame's borders taken off
@@ -64,6 +75,7 @@ QFont pixelFont(const QString& family, int pixels, bool bold = false)
 TForm2::TForm2(QWidget* parent) : QDialog(parent)
 {
     Form2 = this;
+    initResources();
     setWindowTitle(QStringLiteral("关于本软件"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
