@@ -264,7 +264,8 @@ TEST_F(KeywordBuilder, SaveAddsTheDefaultExtensionToABareName)
     struct Case {
         const char* chosen;
         const char* written;
-    } cases[] = {{"bare", "bare.txt"}, {"list.csv", "list.csv"}, {"list.txt", "list.txt"}};
+    } cases[] = {{"bare", "bare.txt"}, {"list.csv", "list.csv"}, {"list.txt", "list.txt"}, {"v1.0/bare", "v1.0/bare.txt"}};
+    QDir(out.path()).mkdir(QStringLiteral("v1.0"));
     setText(form->Memo3, "A x\n");
     for (const auto& c : cases) {
         save({out.file(QString::fromUtf8(c.chosen))});
