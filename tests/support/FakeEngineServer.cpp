@@ -2,7 +2,9 @@
 
 #include "platform/Text.h"
 
+#include <QCoreApplication>
 #include <QNetworkProxy>
+#include <QPointer>
 #include <cctype>
 
 namespace testsupport {
@@ -25,11 +27,67 @@ QByteArray hexByte(unsigned char byte)
     return QByteArray{"%"} + hex[byte >> 4] + hex[byte & 0x0F];
 }
 
+// Blanks are kept as they are and each line ends at a <br>, so the body's text has exactly
+// these lines. A padding comment after them makes the page long enough that its first half,
+// all that an unfinished page delivers, holds every line.
+QByteArray pageHtml(const QStringList& lines, int padding)
+{
+    QString body;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            body += QStringLiteral("<br>");
+        body += lines[i].toHtmlEscaped();
+    }
+    if (padding > 0)
+        body += QStringLiteral("<!--") + QString(padding, QLatin1Char(' ')) + QStringLiteral("-->");
+    const QString html = QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                                        "charset=gb2312\"></head><body style=\"white-space: pre\">")
+                         + body + QStringLiteral("</body></html>");
+    return QByteArray::fromStdString(platform::toCp936(html));
+}
+
+FakeEngineServer*& answering()
+{
+    static FakeEngineServer* server = nullptr;
+    return server;
+}
+
+// One listening port for the whole test program, since the browser keeps its first proxy.
+HttpServer& sharedPort()
+{
+    static QPointer<HttpServer> port;
+    if (!port) {
+        port = new HttpServer(
+            [](const HttpRequest& request) {
+                if (answering())
+                    return answering()->answer(request);
+                HttpResponse empty;
+                empty.contentType = "text/html; charset=gb2312";
+                empty.body = fakePageHtml({});
+                return empty;
+            },
+            QCoreApplication::instance());
+    }
+    return *port;
+}
+
 } // namespace
 
-FakeEngineServer::FakeEngineServer(QObject* parent)
-    : QObject(parent), server_([this](const HttpRequest& request) { return answer(request); })
+FakeEngineServer::FakeEngineServer(QObject* parent) : QObject(parent), previous_(answering())
 {
+    sharedPort();
+    answering() = this;
+}
+
+FakeEngineServer::~FakeEngineServer()
+{
+    if (answering() == this)
+        answering() = previous_;
+}
+
+quint16 FakeEngineServer::port() const
+{
+    return sharedPort().port();
 }
 
 HttpResponse FakeEngineServer::answer(const HttpRequest& request)
@@ -47,9 +105,8 @@ HttpResponse FakeEngineServer::answer(const HttpRequest& request)
     const FakePage page = pages_ ? pages_(request.target) : FakePage{};
     response.status = page.status;
     response.neverComplete = page.neverComplete;
-    response.body = fakePageHtml(page.lines);
-    if (page.neverComplete)
-        response.body += QByteArray(4096, ' '); // the lines lie in the half that arrives
+    response.body = page.neverComplete ? pageHtml(page.lines, 4096 + 8 * static_cast<int>(page.lines.join(QString()).size()))
+                                       : pageHtml(page.lines, 0);
     return response;
 }
 
@@ -60,18 +117,7 @@ void FakeEngineServer::routeBrowser() const
 
 QByteArray fakePageHtml(const QStringList& lines)
 {
-    // Blanks are kept as they are and each line ends at a <br>, so the body's text has
-    // exactly these lines.
-    QString body;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            body += QStringLiteral("<br>");
-        body += lines[i].toHtmlEscaped();
-    }
-    const QString html = QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
-                                        "charset=gb2312\"></head><body style=\"white-space: pre\">")
-                         + body + QStringLiteral("</body></html>");
-    return QByteArray::fromStdString(platform::toCp936(html));
+    return pageHtml(lines, 0);
 }
 
 void useProxy(quint16 port)

@@ -2,6 +2,10 @@
 // The ten search engines as the tests see them: the embedded browser reaches this server as
 // its HTTP proxy, so every engine host lands here with its absolute address, and the test
 // decides what each result page says.
+//
+// The browser takes its proxy once, at its first request, and keeps it for the life of the
+// test program. So all fake servers of a program share one listening port: the newest one
+// alive answers, and an answer without one is an empty page.
 #include "support/HttpServer.h"
 
 #include <QByteArray>
@@ -27,25 +31,27 @@ public:
     using PageFunction = std::function<FakePage(const QByteArray& address)>;
 
     explicit FakeEngineServer(QObject* parent = nullptr);
+    ~FakeEngineServer() override;
 
-    quint16 port() const { return server_.port(); }
+    quint16 port() const;
     // Without a page function, and for anything that is not an engine query, the answer is
     // an empty page (200).
     void setPages(PageFunction pages) { pages_ = std::move(pages); }
     // Engine queries in the order they came: absolute addresses with a query part;
     // the browser's own requests (the site icon) are left out.
     QList<QByteArray> requestedAddresses() const { return addresses_; }
-    void clear() { addresses_.clear(); server_.clearRequests(); }
+    void clear() { addresses_.clear(); }
     // Routes the program's browser here; see useProxy.
     void routeBrowser() const;
+
+    // The answer to one request (used by the shared listening port).
+    HttpResponse answer(const HttpRequest& request);
 
 Q_SIGNALS:
     void pageRequested(const QByteArray& address);
 
 private:
-    HttpResponse answer(const HttpRequest& request);
-
-    HttpServer server_;
+    FakeEngineServer* previous_; // the one that answered before this one
     PageFunction pages_;
     QList<QByteArray> addresses_;
 };
@@ -54,7 +60,8 @@ private:
 QByteArray fakePageHtml(const QStringList& lines);
 
 // Sends every request of the embedded browser, other than to 127.0.0.1, through the proxy
-// on 127.0.0.1:port. Works at any time, also after the browser profile exists.
+// on 127.0.0.1:port. Works after the browser profile exists, as long as the browser has not
+// yet sent any request; later changes are not seen by it.
 void useProxy(quint16 port);
 
 // The target the server sees for an address handed to WebBrowser::Navigate. The browser
