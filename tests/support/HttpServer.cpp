@@ -1,6 +1,7 @@
 #include "HttpServer.h"
 
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <stdexcept>
@@ -38,6 +39,8 @@ QByteArray reasonPhrase(int status)
 HttpServer::HttpServer(std::function<HttpResponse(const HttpRequest&)> handler, QObject* parent)
     : QObject(parent), handler_(std::move(handler)), server_(new QTcpServer(this))
 {
+    // The tests route the browser through an application proxy; this server never uses it.
+    server_->setProxy(QNetworkProxy::NoProxy);
     if (!server_->listen(QHostAddress(QHostAddress::LocalHost), 0))
         throw std::runtime_error("test server cannot listen on 127.0.0.1: " + server_->errorString().toStdString());
     connect(server_, &QTcpServer::newConnection, this, &HttpServer::accept);
