@@ -174,6 +174,20 @@ TEST_F(WebBrowserTest, APageThatNeverCompletesStillGivesTheTextThatArrived)
     EXPECT_EQ(browser.bodyText(), QStringLiteral("ok"));
 }
 
+TEST_F(WebBrowserTest, ABusyPageThatDoesNotAnswerInTimeGivesNoTextAndAnswersLater)
+{
+    serveGbk("/busy", "<html><body><div>忙</div><script>"
+                      "var end = Date.now() + 4000; while (Date.now() < end) {}"
+                      "</script></body></html>");
+    browser.Navigate(address("/busy"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !server.requests().isEmpty(); }, 15000));
+    QTest::qWait(1000);
+    EXPECT_EQ(browser.bodyText(300), std::nullopt);
+    // The late answer to the abandoned question lands nowhere; the next one is answered.
+    ASSERT_TRUE(completed.wait(15000));
+    EXPECT_EQ(browser.bodyText(), QStringLiteral("忙"));
+}
+
 TEST_F(WebBrowserTest, AnAddressTheBrowserCannotTakeRaisesAndLeavesNoDocument)
 {
     for (const std::string& bad : {std::string(), std::string("http://[bad/x"), std::string("http:///nohost")}) {
