@@ -18,9 +18,10 @@ public:
     // General-purpose integer; the search run keeps its document-complete flag here.
     int Tag = 0;
 
-    // Hands the address (code page 936 bytes; bytes outside ASCII and blanks are sent
-    // percent-encoded) to the browser and returns at once. Raises core::Exception when
-    // the address cannot be taken.
+    // Hands the address (code page 936 bytes; bytes outside ASCII, blanks and a '%' that
+    // starts no %XX are sent percent-encoded, byte for byte) to the browser and returns at
+    // once. An address without a scheme is taken as http. Raises core::Exception when the
+    // address cannot be taken (empty, or no valid address), and then leaves no document.
     void Navigate(const std::string& address);
 
     // The browser holds a document: a navigation has been started at least once.
