@@ -113,26 +113,27 @@ void radixSort(std::vector<Packed>& items)
     }
 }
 
-// Distinct lines of ASCII digits in byte order (the collator's order for them).
-std::vector<Entry> sortDigitLines(const std::vector<std::string_view>& lines, std::vector<Packed> packed,
-                                  std::vector<Entry> longer)
+// Distinct lines of ASCII digits in byte order (the collator's order for them), as
+// positions of their first occurrence in lines.
+std::vector<uint32_t> sortDigitLines(const std::vector<std::string_view>& lines, std::vector<Packed> packed,
+                                     std::vector<uint32_t> longer)
 {
     radixSort(packed);
-    std::vector<Entry> shortSorted;
+    std::vector<uint32_t> shortSorted;
     shortSorted.reserve(packed.size());
     for (size_t i = 0; i < packed.size(); ++i)
         if (i == 0 || packed[i].key != packed[i - 1].key)
-            shortSorted.push_back({lines[packed[i].index], packed[i].index});
+            shortSorted.push_back(packed[i].index);
+    if (longer.empty())
+        return shortSorted;
 
-    std::stable_sort(longer.begin(), longer.end(), [](const Entry& a, const Entry& b) { return a.line < b.line; });
-    longer.erase(std::unique(longer.begin(), longer.end(),
-                             [](const Entry& a, const Entry& b) { return a.line == b.line; }),
+    auto byBytes = [&](uint32_t a, uint32_t b) { return lines[a] < lines[b]; };
+    std::stable_sort(longer.begin(), longer.end(), byBytes);
+    longer.erase(std::unique(longer.begin(), longer.end(), [&](uint32_t a, uint32_t b) { return lines[a] == lines[b]; }),
                  longer.end());
-
-    std::vector<Entry> sorted;
+    std::vector<uint32_t> sorted;
     sorted.reserve(shortSorted.size() + longer.size());
-    std::merge(shortSorted.begin(), shortSorted.end(), longer.begin(), longer.end(), std::back_inserter(sorted),
-               [](const Entry& a, const Entry& b) { return a.line < b.line; });
+    std::merge(shortSorted.begin(), shortSorted.end(), longer.begin(), longer.end(), std::back_inserter(sorted), byBytes);
     return sorted;
 }
 
@@ -190,15 +191,17 @@ std::vector<TextEntry> sortOtherLines(std::vector<Entry> entries, const LocaleCo
     return sorted;
 }
 
-// Merges the two sorted runs; a line of one equal to a line of the other stands once, as
-// the one read first. The digit run is usually long and the other short, so each other
-// line finds its place by galloping instead of walking.
-std::vector<std::string_view> mergeRuns(const std::vector<Entry>& digits, const std::vector<TextEntry>& others,
-                                        const LocaleCompare& order)
+// Merges the two sorted runs into out; a line of one equal to a line of the other stands
+// once, as the one read first. The digit run is usually long and the other short, so each
+// other line finds its place by galloping instead of walking.
+void mergeRuns(const std::vector<std::string_view>& lines, const std::vector<uint32_t>& digits,
+               const std::vector<TextEntry>& others, const LocaleCompare& order, std::vector<std::string_view>& out)
 {
-    std::vector<std::string_view> out;
-    out.reserve(digits.size() + others.size());
-    auto digitText = [&](size_t i) { return QString::fromLatin1(digits[i].line.data(), qsizetype(digits[i].line.size())); };
+    out.reserve(out.size() + digits.size() + others.size());
+    auto digitText = [&](size_t i) {
+        const std::string_view line = lines[digits[i]];
+        return QString::fromLatin1(line.data(), qsizetype(line.size()));
+    };
     auto before = [&](size_t i, const QString& text) { return order.compare(digitText(i), text) < 0; };
 
     size_t i = 0;
@@ -221,17 +224,16 @@ std::vector<std::string_view> mergeRuns(const std::vector<Entry>& digits, const 
                 hi = mid;
         }
         for (; i < lo; ++i)
-            out.push_back(digits[i].line);
+            out.push_back(lines[digits[i]]);
         if (i < digits.size() && order.compare(digitText(i), other.text) == 0) {
-            out.push_back(digits[i].first < other.entry.first ? digits[i].line : other.entry.line);
+            out.push_back(digits[i] < other.entry.first ? lines[digits[i]] : other.entry.line);
             ++i;
         } else {
             out.push_back(other.entry.line);
         }
     }
     for (; i < digits.size(); ++i)
-        out.push_back(digits[i].line);
-    return out;
+        out.push_back(lines[digits[i]]);
 }
 
 } // namespace
@@ -241,7 +243,7 @@ std::vector<std::string_view> sortedDistinctLines(const std::vector<std::string_
 {
     bool hasEmpty = false;
     std::vector<Packed> packed;
-    std::vector<Entry> longDigits;
+    std::vector<uint32_t> longDigits;
     std::vector<Entry> others;
     std::unordered_set<std::string_view> seenOthers;
     const bool digitsFast = order.digitsInByteOrder();
@@ -255,21 +257,20 @@ std::vector<std::string_view> sortedDistinctLines(const std::vector<std::string_
             if (line.size() <= PackedDigits)
                 packed.push_back({packDigits(line), i});
             else
-                longDigits.push_back({line, i});
+                longDigits.push_back(i);
         } else if (seenOthers.insert(line).second) {
             others.push_back({line, i});
         }
     }
 
-    std::vector<Entry> digits = sortDigitLines(lines, std::move(packed), std::move(longDigits));
+    const std::vector<uint32_t> digits = sortDigitLines(lines, std::move(packed), std::move(longDigits));
     std::vector<TextEntry> sortedOthers = sortOtherLines(std::move(others), order);
 
     std::vector<std::string_view> result;
     // An empty line sorts before every other line and equals only another empty line.
     if (hasEmpty)
         result.emplace_back();
-    std::vector<std::string_view> merged = mergeRuns(digits, sortedOthers, order);
-    result.insert(result.end(), merged.begin(), merged.end());
+    mergeRuns(lines, digits, sortedOthers, order, result);
     return result;
 }
 
@@ -363,12 +364,17 @@ void appendFile(const std::string& path, std::string& joined)
         throw openError(path);
     }
     const size_t start = joined.size();
-    const size_t needed = start + static_cast<size_t>(st.st_size);
-    if (needed > joined.capacity())
-        joined.reserve(std::max(needed, joined.capacity() * 2));
-    char buf[1 << 16];
+    size_t end = start;
+    // Read straight into the joined text. The size is a hint (the file may change
+    // meanwhile); one spare byte lets the end show without growing the text.
+    size_t want = end + static_cast<size_t>(st.st_size) + 1;
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (want > joined.size()) {
+            if (want > joined.capacity())
+                joined.reserve(std::max(want, joined.capacity() * 2));
+            joined.resize(want);
+        }
+        ssize_t n = ::read(fd, joined.data() + end, joined.size() - end);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -378,8 +384,11 @@ void appendFile(const std::string& path, std::string& joined)
         }
         if (n == 0)
             break;
-        joined.append(buf, static_cast<size_t>(n));
+        end += static_cast<size_t>(n);
+        if (end == joined.size())
+            want = end + (1 << 16);
     }
+    joined.resize(end);
     ::close(fd);
 }
 
@@ -391,6 +400,13 @@ MergeOutcome mergeNumberListFiles(const std::vector<std::string>& inputs, const 
     checkCreatable(output);
     MergeOutcome outcome;
     std::string joined;
+    size_t total = 0;
+    for (const auto& input : inputs) {
+        struct stat st;
+        if (::stat(input.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            total += static_cast<size_t>(st.st_size);
+    }
+    joined.reserve(total + 1);
     for (const auto& input : inputs) {
         try {
             appendFile(input, joined);
