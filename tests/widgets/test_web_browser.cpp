@@ -188,6 +188,14 @@ TEST_F(WebBrowserTest, ABusyPageThatDoesNotAnswerInTimeGivesNoTextAndAnswersLate
     EXPECT_EQ(browser.bodyText(), QStringLiteral("忙"));
 }
 
+TEST_F(WebBrowserTest, AnAddressWithoutSchemeIsTakenAsHttp)
+{
+    completed.clear();
+    browser.Navigate("127.0.0.1:" + std::to_string(server.port()) + "/bare?q=%C9%EE");
+    ASSERT_TRUE(completed.wait(15000));
+    EXPECT_EQ(pageTargets(), QList<QByteArray>{"/bare?q=%C9%EE"});
+}
+
 TEST_F(WebBrowserTest, AnAddressTheBrowserCannotTakeRaisesAndLeavesNoDocument)
 {
     for (const std::string& bad : {std::string(), std::string("http://[bad/x"), std::string("http:///nohost")}) {
