@@ -4,6 +4,7 @@
 #include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 #include <stdexcept>
 
 namespace testsupport {
@@ -117,7 +118,10 @@ void HttpServer::answer(QTcpSocket* socket, const HttpRequest& request)
     if (!response.contentType.isEmpty())
         head += "Content-Type: " + response.contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-    head += "Cache-Control: no-store\r\n";
+    // Uncacheable unless the handler says otherwise.
+    if (std::none_of(response.headers.begin(), response.headers.end(),
+                     [](const auto& h) { return h.first.compare("Cache-Control", Qt::CaseInsensitive) == 0; }))
+        head += "Cache-Control: no-store\r\n";
     for (const auto& [key, value] : response.headers)
         head += key + ": " + value + "\r\n";
     head += "\r\n";
