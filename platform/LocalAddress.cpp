@@ -6,9 +6,23 @@
 #include <netinet/in.h>
 
 namespace platform {
+namespace {
+std::optional<std::vector<std::string>>& overrideStore()
+{
+    static std::optional<std::vector<std::string>> addresses;
+    return addresses;
+}
+} // namespace
+
+void setLocalHostAddressesOverride(std::optional<std::vector<std::string>> addresses)
+{
+    overrideStore() = std::move(addresses);
+}
 
 std::vector<std::string> localHostAddresses()
 {
+    if (overrideStore())
+        return *overrideStore();
     std::vector<std::string> addresses;
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) == 0) {

@@ -61,15 +61,22 @@ WebBrowser::~WebBrowser() = default;
 
 void WebBrowser::Navigate(const std::string& address)
 {
+    // Like a browser showing its error page, an address that cannot be opened leaves an
+    // empty document that completes, so whoever waits for the page goes on.
+    const auto refuse = [this](const std::string& message) {
+        hasDocument_ = true;
+        setHtml(QStringLiteral("<html><body></body></html>"));
+        throw core::Exception(message);
+    };
     QByteArray encoded = escapeAddressBytes(address);
     if (encoded.isEmpty())
-        throw core::Exception("Invalid URL");
+        refuse("Invalid URL");
     // An address without a scheme is taken as a web address, as a browser's address bar would.
     if (!encoded.contains("://") && !encoded.startsWith("about:") && !encoded.startsWith("data:"))
         encoded.prepend("http://");
     const QUrl url = QUrl::fromEncoded(encoded, QUrl::TolerantMode);
     if (!url.isValid() || (url.host().isEmpty() && url.scheme().startsWith(QLatin1String("http"))))
-        throw core::Exception("Invalid URL: " + address);
+        refuse("Invalid URL: " + address);
     hasDocument_ = true;
     load(url);
 }

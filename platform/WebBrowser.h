@@ -21,7 +21,8 @@ public:
     // Hands the address (code page 936 bytes; bytes outside ASCII, blanks and a '%' that
     // starts no %XX are sent percent-encoded, byte for byte) to the browser and returns at
     // once. An address without a scheme is taken as http. Raises core::Exception when the
-    // address cannot be taken (empty, or no valid address), and then leaves no document.
+    // address cannot be taken (empty, or no valid address), after showing an empty document
+    // in its place (which completes like any page).
     void Navigate(const std::string& address);
 
     // The browser holds a document: a navigation has been started at least once.

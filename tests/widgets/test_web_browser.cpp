@@ -196,13 +196,20 @@ TEST_F(WebBrowserTest, AnAddressWithoutSchemeIsTakenAsHttp)
     EXPECT_EQ(pageTargets(), QList<QByteArray>{"/bare?q=%C9%EE"});
 }
 
-TEST_F(WebBrowserTest, AnAddressTheBrowserCannotTakeRaisesAndLeavesNoDocument)
+// As a browser shows its error page for an address it cannot open, the browser then holds
+// an empty document and reports it complete, so a search run waiting for it goes on.
+TEST_F(WebBrowserTest, AnAddressTheBrowserCannotTakeRaisesAndShowsAnEmptyDocument)
 {
-    for (const std::string& bad : {std::string(), std::string("http://[bad/x"), std::string("http:///nohost")}) {
+    for (const std::string& bad : {std::string(), std::string("http://[bad/x"), std::string("http:///nohost"),
+                                   std::string("%B6%AB%DD%B8+%CE%E5%BD%F0")}) {
         SCOPED_TRACE(bad);
+        completed.clear();
         EXPECT_THROW(browser.Navigate(bad), core::Exception);
+        EXPECT_TRUE(browser.hasDocument());
+        ASSERT_TRUE(completed.wait(15000));
+        EXPECT_EQ(browser.bodyText(), QString());
     }
-    EXPECT_FALSE(browser.hasDocument());
+    EXPECT_TRUE(pageTargets().isEmpty());
 }
 
 // What the server sees for the addresses the engines' steps form: code page 936 bytes and

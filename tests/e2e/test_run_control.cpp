@@ -1,0 +1,243 @@
+// The start command's checks and prompt, the stop command, pages that never complete,
+// an engine box that names no engine, and an end step that cannot write its file.
+#include "app/Unit1.h"
+#include "platform/LocalAddress.h"
+#include "platform/WebBrowser.h"
+#include "support/SearchRunHarness.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using platform::DialogKind;
+using testsupport::FakePage;
+using testsupport::SearchRunHarness;
+
+namespace {
+
+const core::Engine& baidu() { return *core::FindEngine("http://www.baidu.com"); }
+
+std::vector<std::string> bytesOf(const QStringList& lines)
+{
+    std::vector<std::string> out;
+    for (const QString& l : lines)
+        out.push_back(testsupport::keywordBytes(l));
+    return out;
+}
+
+// The address of page p of keyword k when the run starts at startLine.
+QByteArray address(const QStringList& keywords, int startLine, int k, int p)
+{
+    std::vector<int> pages(static_cast<size_t>(keywords.size()), p + 1);
+    return testsupport::asRequested(testsupport::runAddresses(baidu(), bytesOf(keywords), pages, startLine)
+                                        .at(static_cast<size_t>(k - startLine))
+                                        .at(static_cast<size_t>(p)));
+}
+
+class RunControl : public ::testing::Test {
+protected:
+    SearchRunHarness run;
+    const QStringList keywords = {QStringLiteral("东莞 五金"), QStringLiteral("佛山 家具"), QStringLiteral("中山 灯饰")};
+
+    void SetUp() override
+    {
+        run.setKeywords(keywords);
+        run.setEngine(baidu().selector);
+    }
+    void TearDown() override { platform::setLocalHostAddressesOverride(std::nullopt); }
+};
+
+TEST_F(RunControl, StopDuringALoadStillTakesThatPagesNumbers)
+{
+    struct Case {
+        const char* name;
+        bool pageHasNext;
+        int counterAfter;
+    } cases[] = {{"keyword has a further page", true, 1}, {"page was its keyword's last", false, 0}};
+    for (const auto& c : cases) {
+        SearchRunHarness local;
+        local.setKeywords(keywords);
+        local.setEngine(baidu().selector);
+        FakePage page;
+        page.lines << QStringLiteral("王经理 13512345678");
+        if (c.pageHasNext)
+            page.lines << testsupport::nextPageLine(baidu());
+        local.servePages({{address(keywords, 0, 0, 0), page}});
+        // Pressed while the page is on its way.
+        QObject::connect(&local.server(), &testsupport::FakeEngineServer::pageRequested, local.form(),
+                         [&] { local.form()->SpeedButton3->click(); });
+        local.start(QStringLiteral("0"));
+        EXPECT_EQ(local.panel(6), QStringLiteral("正在搜索..."));
+        ASSERT_TRUE(local.waitForEnd(30000)) << c.name;
+        EXPECT_EQ(local.rows(), QStringList{QStringLiteral("13512345678")}) << c.name;
+        EXPECT_EQ(local.server().requestedAddresses().size(), 1) << c.name;
+        EXPECT_EQ(local.panel(6), QStringLiteral("搜索已经结束！")) << c.name;
+        EXPECT_EQ(local.form()->Run.PageCounter, c.counterAfter) << c.name;
+        EXPECT_TRUE(local.form()->Run.StopRequested);
+        // The line in progress (index 0) is stored, so the next start searches it again.
+        EXPECT_EQ(local.progressFile(), QByteArray("http://www.baidu.com\r\n0\r\nqcno\r\n1\r\n")) << c.name;
+    }
+}
+
+TEST_F(RunControl, StopBeforeAnyRunOnlyRaisesTheFlag)
+{
+    run.form()->SpeedButton3->click();
+    EXPECT_TRUE(run.form()->Run.StopRequested);
+    EXPECT_EQ(run.panel(6), QStringLiteral("终止搜索..."));
+    EXPECT_FALSE(run.form()->SpeedButton3->isEnabled());
+    EXPECT_TRUE(run.form()->SpeedButton2->isEnabled());
+    EXPECT_TRUE(run.progressFile().isEmpty());
+}
+
+struct PromptCase {
+    const char* name;
+    QString answer;          // null: cancelled
+    int startsAt;            // -1: no run
+    QString message;         // the range message, if any
+    QString error;           // the conversion error, if any
+};
+
+TEST_F(RunControl, StartLinePromptAnswers)
+{
+    const PromptCase cases[] = {
+        {"cancelled", QString(), -1, {}, {}},
+        {"not a number", QStringLiteral("abc"), -1, {}, QStringLiteral("'abc' is not a valid integer value.")},
+        {"empty", QStringLiteral(""), -1, {}, QStringLiteral("'' is not a valid integer value.")},
+        {"negative", QStringLiteral("-4"), 0, {}, {}},
+        {"zero", QStringLiteral("0"), 0, {}, {}},
+        {"middle line", QStringLiteral("2"), 2, {}, {}},
+        {"hexadecimal", QStringLiteral("$1"), 1, {}, {}},
+        {"equal to the line count", QStringLiteral("3"), 0, QStringLiteral("搜索起始行数超过关键字列表行数！"), {}},
+        {"past the end", QStringLiteral("7"), 0, QStringLiteral("搜索起始行数超过关键字列表行数！"), {}},
+    };
+    for (const auto& c : cases) {
+        SearchRunHarness local;
+        local.setKeywords(keywords);
+        local.setEngine(baidu().selector);
+        local.form()->Run.KeywordIndex = -1;
+        QObject::connect(&local.server(), &testsupport::FakeEngineServer::pageRequested, local.form(),
+                         [&] { local.form()->N3Click(); });
+        local.start(c.answer);
+
+        ASSERT_GE(local.dialogs().count(DialogKind::InputQuery), 1) << c.name;
+        const platform::DialogRequest prompt = local.dialogs().shown().first();
+        EXPECT_EQ(prompt.caption, QStringLiteral("搜索参数设置"));
+        EXPECT_EQ(prompt.text, QStringLiteral("请输入关键字搜索起始行数        "));
+        EXPECT_EQ(prompt.value, QStringLiteral("0")) << "-1 is offered as 0";
+        EXPECT_EQ(local.dialogs().lastText(DialogKind::Message), c.message) << c.name;
+        EXPECT_EQ(local.dialogs().lastText(DialogKind::Error), c.error) << c.name;
+        if (c.startsAt < 0) {
+            EXPECT_TRUE(local.form()->SpeedButton2->isEnabled()) << c.name;
+            EXPECT_FALSE(local.form()->Timer1->isActive()) << c.name;
+            EXPECT_EQ(local.form()->Run.KeywordIndex, 0) << c.name;
+            QTest::qWait(300);
+            EXPECT_TRUE(local.server().requestedAddresses().isEmpty()) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(local.waitForEnd(30000)) << c.name;
+        ASSERT_EQ(local.server().requestedAddresses().size(), 1) << c.name;
+        EXPECT_EQ(local.server().requestedAddresses().first(), address(keywords, c.startsAt, c.startsAt, 0)) << c.name;
+        EXPECT_EQ(local.panel(3), QString::number(c.startsAt + 1)) << c.name;
+    }
+}
+
+TEST_F(RunControl, PromptOffersTheLineAfterTheLastRunAndSayingYesWrapsToZero)
+{
+    run.servePages({});
+    run.start(QStringLiteral("0"));
+    ASSERT_TRUE(run.waitForEnd(30000));
+    EXPECT_EQ(run.form()->Run.KeywordIndex, 3);
+    EXPECT_EQ(run.progressFile(), QByteArray("http://www.baidu.com\r\n2\r\nqcno\r\n1\r\n"));
+
+    run.dialogs().clear();
+    run.start(QString()); // look at the offer, then cancel
+    EXPECT_EQ(run.dialogs().shown().first().value, QStringLiteral("3"));
+
+    run.dialogs().clear();
+    run.server().clear();
+    QObject::connect(&run.server(), &testsupport::FakeEngineServer::pageRequested, run.form(), [&] { run.form()->N3Click(); });
+    run.start(QStringLiteral("3"));
+    EXPECT_EQ(run.dialogs().lastText(DialogKind::Message), QStringLiteral("搜索起始行数超过关键字列表行数！"));
+    ASSERT_TRUE(run.waitForEnd(30000));
+    EXPECT_EQ(run.server().requestedAddresses().first(), address(keywords, 0, 0, 0));
+}
+
+TEST_F(RunControl, RefusesWithoutKeywordsOrWithoutANetwork)
+{
+    platform::setLocalHostAddressesOverride(std::vector<std::string>{"10.1.2.3", "127.0.0.1"});
+    run.start(QStringLiteral("0"));
+    EXPECT_EQ(run.dialogs().lastText(DialogKind::Information), QStringLiteral("您还没有连接到网上！"));
+    EXPECT_EQ(run.dialogs().shown().last().caption, QStringLiteral("信息"));
+    EXPECT_EQ(run.dialogs().count(DialogKind::InputQuery), 0);
+
+    // Only the exact text counts; any other address, loop-back or not, lets the run start.
+    run.dialogs().clear();
+    platform::setLocalHostAddressesOverride(std::vector<std::string>{"127.0.0.1", "127.0.1.1"});
+    run.start(QString());
+    EXPECT_EQ(run.dialogs().count(DialogKind::Information), 0);
+    EXPECT_EQ(run.dialogs().count(DialogKind::InputQuery), 1);
+
+    run.dialogs().clear();
+    platform::setLocalHostAddressesOverride(std::nullopt);
+    run.setKeywords({});
+    run.start(QStringLiteral("0"));
+    EXPECT_EQ(run.dialogs().lastText(DialogKind::Error), QStringLiteral("请先输入搜索关键字列表."));
+    EXPECT_EQ(run.dialogs().count(DialogKind::InputQuery), 0);
+    EXPECT_TRUE(run.form()->SpeedButton2->isEnabled());
+}
+
+TEST_F(RunControl, APageThatNeverCompletesIsHandedOverAtTheEleventhTick)
+{
+    FakePage page;
+    page.lines << QStringLiteral("赵先生 13800138000") << QStringLiteral("以下内容加载中");
+    page.neverComplete = true;
+    run.setKeywords({QStringLiteral("东莞 五金")});
+    run.servePages({{address({QStringLiteral("东莞 五金")}, 0, 0, 0), page}});
+    int completions = 0;
+    QObject::connect(run.form()->WebBrowser1, &platform::WebBrowser::DocumentComplete, [&] { ++completions; });
+    QElapsedTimer clock;
+    clock.start();
+    run.start(QStringLiteral("0"));
+    ASSERT_TRUE(run.waitForEnd(60000));
+    EXPECT_EQ(completions, 0);
+    EXPECT_GE(clock.elapsed(), 10500) << "ten waiting ticks of one second come first";
+    EXPECT_EQ(run.rows(), QStringList{QStringLiteral("13800138000")});
+    EXPECT_EQ(run.form()->Run.WaitTicks, 0);
+    EXPECT_EQ(run.panel(6), QStringLiteral("搜索已经结束！"));
+}
+
+TEST_F(RunControl, AnEngineBoxTextThatNamesNoEngineStillEnds)
+{
+    run.setKeywords({QStringLiteral("东莞 五金"), QStringLiteral("佛山 家具")});
+    run.form()->ComboBox1->setEditText(QStringLiteral("http://www.baidu.com/"));
+    FakePage page;
+    page.lines << QStringLiteral("13512345678");
+    run.servePages({});
+    run.start(QStringLiteral("0"));
+    ASSERT_TRUE(run.waitForEnd(90000));
+    EXPECT_TRUE(run.rows().isEmpty());
+    EXPECT_EQ(run.form()->Run.KeywordIndex, 2);
+    EXPECT_EQ(run.panel(6), QStringLiteral("搜索已经结束！"));
+}
+
+TEST_F(RunControl, AnEndStepThatCannotWriteItsFileLeavesTheRunStanding)
+{
+    QDir(run.folder().path()).mkdir(QStringLiteral("vaxophonescan.ini"));
+    run.setKeywords({QStringLiteral("东莞 五金")});
+    run.servePages({});
+    run.start(QStringLiteral("0"));
+    ASSERT_TRUE(run.waitFor([&] { return run.dialogs().count(DialogKind::Error) == 1; }, 30000));
+    EXPECT_EQ(run.dialogs().lastText(DialogKind::Error), QStringLiteral("I/O error 21."));
+    EXPECT_FALSE(run.form()->Timer1->isActive());
+    EXPECT_EQ(run.panel(6), QStringLiteral("正在搜索..."));
+    EXPECT_FALSE(run.form()->SpeedButton2->isEnabled());
+    EXPECT_TRUE(run.form()->SpeedButton3->isEnabled());
+    run.form()->SpeedButton3->click();
+    EXPECT_TRUE(run.form()->SpeedButton2->isEnabled());
+}
+
+} // namespace
