@@ -218,20 +218,15 @@ void TForm1::connectHandlers()
     connect(SpeedButton10, &QToolButton::clicked, this, guard([this] { SpeedButton10Click(); }));
     // The hidden step buttons are pressed in code; their handlers' errors travel to the
     // caller, which decides whether they are shown or swallowed.
-    connect(Button1, &QPushButton::clicked, this, [this] {
-        try {
-            Button1Click();
-        } catch (...) {
-            pressError_ = std::current_exception();
-        }
-    });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        try {
-            BitBtn1Click();
-        } catch (...) {
-            pressError_ = std::current_exception();
-        }
-    });
+    for (auto [button, step] : {std::pair{Button1, &TForm1::Button1Click}, std::pair{BitBtn1, &TForm1::BitBtn1Click}}) {
+        connect(button, &QPushButton::clicked, this, [this, step = step] {
+            try {
+                (this->*step)();
+            } catch (...) {
+                pressError_ = std::current_exception();
+            }
+        });
+    }
     connect(Timer1, &QTimer::timeout, this, guard([this] { Timer1Timer(); }));
     connect(Timer2, &QTimer::timeout, this, guard([this] { Timer2Timer(); }));
     connect(WebBrowser1, &platform::WebBrowser::DocumentComplete, this, [this] { WebBrowser1DocumentComplete(); });
