@@ -5,6 +5,7 @@
 #include "platform/Fonts.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <unistd.h>
 
 int main(int argc, char* argv[])
@@ -20,6 +21,12 @@ int main(int argc, char* argv[])
 
     CreateForms();
     Form1->QuitOnClose = true;
+    // Centred on the screen at start.
+    if (const QScreen* screen = app.primaryScreen()) {
+        QRect frame = Form1->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        Form1->move(frame.topLeft());
+    }
     Form1->show();
     const int code = app.exec();
     DestroyForms();
