@@ -10,21 +10,13 @@
 
 namespace {
 
-// A filter entry as the dialogs show it: the description as given, then Qt's pattern.
-// "*" stands for the old "*.*": on Linux a name need not have a dot.
-QString filterEntry(const QString& description, const QString& pattern)
-{
-    return description + QStringLiteral(" (") + (pattern == QStringLiteral("*.*") ? QStringLiteral("*") : pattern) +
-           QLatin1Char(')');
-}
-
 platform::DialogRequest saveDialog1()
 {
     platform::DialogRequest r;
     r.kind = platform::DialogKind::SaveFile;
     r.caption = QStringLiteral("搜索结果保存为");
-    r.filters = {filterEntry(QStringLiteral("Text files(*.txt)"), QStringLiteral("*.txt")),
-                 filterEntry(QStringLiteral("All files(*.*)"), QStringLiteral("*.*"))};
+    r.filters = {platform::fileFilter(QStringLiteral("Text files(*.txt)"), QStringLiteral("*.txt")),
+                 platform::fileFilter(QStringLiteral("All files(*.*)"), QStringLiteral("*.*"))};
     r.defaultSuffix = QStringLiteral("txt");
     r.overwritePrompt = true;
     return r;
@@ -32,8 +24,8 @@ platform::DialogRequest saveDialog1()
 
 QStringList mergeFilters()
 {
-    return {filterEntry(QStringLiteral("文本文件(*.txt)"), QStringLiteral("*.txt")),
-            filterEntry(QStringLiteral("所有文件(*.*)"), QStringLiteral("*.*"))};
+    return {platform::fileFilter(QStringLiteral("文本文件(*.txt)"), QStringLiteral("*.txt")),
+            platform::fileFilter(QStringLiteral("所有文件(*.*)"), QStringLiteral("*.*"))};
 }
 
 platform::DialogRequest openDialog8()

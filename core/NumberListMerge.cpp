@@ -300,7 +300,7 @@ void checkCreatable(const std::string& path)
     const std::string target = targetOf(path);
     struct stat st;
     if (::stat(target.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
+        if (S_ISDIR(st.st_mode) || isReadOnlyFile(target))
             throw createError(path);
         if (isDevice(st)) {
             int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);

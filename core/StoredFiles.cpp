@@ -35,6 +35,14 @@ bool fileExists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool isReadOnlyFile(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
 namespace {
 
 // Reads the whole descriptor; returns false with errno set on failure.
@@ -91,6 +99,9 @@ void writeFileReplacing(const std::string& path, const std::string& content)
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         throw inOutError(EISDIR);
+    // Renaming over a read-only file would succeed; writing it must not.
+    if (isReadOnlyFile(path))
+        throw inOutError(EACCES);
 
     std::string tmp = path + ".XXXXXX";
     int fd = ::mkstemp(tmp.data());

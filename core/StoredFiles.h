@@ -17,12 +17,16 @@ std::string normalizeLineEnds(const std::string& text);
 // True when path names an existing regular file (not a folder).
 bool fileExists(const std::string& path);
 
+// True when path names an existing regular file that must not be written: it has no
+// write permission bit (read-only, which holds also for root) or access() refuses writing.
+bool isReadOnlyFile(const std::string& path);
+
 // Reads a whole file; raises EFOpenError "Cannot open file %s" when it cannot be opened.
 std::string readWholeFile(const std::string& path);
 
 // Replaces path with content: written to a temporary file in the same folder, flushed to
-// disk and renamed over the old file, so a failed write leaves the old file whole.
-// Raises EInOutError with the system error's text.
+// disk and renamed over the old file, so a failed write leaves the old file whole. A
+// read-only file is not replaced. Raises EInOutError with the system error's text.
 void writeFileReplacing(const std::string& path, const std::string& content);
 
 // The progress file's lines as the program applies them. Reading stops at the first line

@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 #include "core/KeywordCross.h"
 #include "platform/Artwork.h"
+#include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Text.h"
@@ -87,7 +88,8 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent)
     SaveDialog1.kind = platform::DialogKind::SaveFile;
     SaveDialog1.caption = QStringLiteral("生成搜索关键词列表文件");
     SaveDialog1.defaultSuffix = QStringLiteral("txt");
-    SaveDialog1.filters = {QStringLiteral("Text files(*.txt)"), QStringLiteral("All files(*.*)")};
+    SaveDialog1.filters = {platform::fileFilter(QStringLiteral("Text files(*.txt)"), QStringLiteral("*.txt")),
+                           platform::fileFilter(QStringLiteral("All files(*.*)"), QStringLiteral("*.*"))};
     SaveDialog1.overwritePrompt = true;
 
     using platform::guard;

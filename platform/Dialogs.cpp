@@ -32,9 +32,24 @@ QWidget* dialogParent()
     return (w && w->isVisible()) ? w : nullptr;
 }
 
+// Tells a box closed by its close box (which Qt reports as its escape button) from a
+// press of that button.
+class CloseWatcher : public QObject {
+public:
+    bool closed = false;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            closed = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 DialogResult runBox(QMessageBox::Icon icon, const QString& caption, const QString& text, bool yesNo)
 {
     QMessageBox box(icon, caption, text, QMessageBox::NoButton, dialogParent());
+    CloseWatcher watcher;
+    box.installEventFilter(&watcher);
     QPushButton* yes = nullptr;
     QPushButton* no = nullptr;
     QPushButton* ok = nullptr;
@@ -51,6 +66,8 @@ DialogResult runBox(QMessageBox::Icon icon, const QString& caption, const QStrin
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     if (yesNo) {
+        if (watcher.closed)
+            return DialogResult::Closed;
         if (clicked == no)
             return DialogResult::No;
         return clicked == yes ? DialogResult::Yes : DialogResult::Closed;
@@ -85,6 +102,13 @@ QString joinedFilter(const QStringList& filters)
 }
 
 } // namespace
+
+QString fileFilter(const QString& description, const QString& pattern)
+{
+    // "*" stands for "*.*": on Linux a file name need not have a dot.
+    return description + QStringLiteral(" (") + (pattern == QStringLiteral("*.*") ? QStringLiteral("*") : pattern) +
+           QLatin1Char(')');
+}
 
 QString applicationTitle() { return titleStore(); }
 
@@ -142,6 +166,7 @@ QStringList getOpenFileNames(QWidget* parent, const DialogRequest& request)
         return hookStore()(r).files;
     }
     QFileDialog dialog(parent, request.caption, request.directory, joinedFilter(request.filters));
+    dialog.setOption(QFileDialog::HideNameFilterDetails); // show each description as given
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::ReadOnly, false);
@@ -163,6 +188,7 @@ QString getSaveFileName(QWidget* parent, const DialogRequest& request)
         return files.isEmpty() ? QString() : files.first();
     }
     QFileDialog dialog(parent, request.caption, request.directory, joinedFilter(request.filters));
+    dialog.setOption(QFileDialog::HideNameFilterDetails); // show each description as given
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);

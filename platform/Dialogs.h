@@ -32,7 +32,7 @@ struct DialogRequest {
     QString text;      // message or prompt text
     QString value;     // input prompt: the default answer
     // File dialogs.
-    QStringList filters;   // "Text files(*.txt)", ...; the first one is selected
+    QStringList filters;   // fileFilter() entries; the first one is selected
     QString defaultSuffix; // added to a name typed without one ("txt"); empty: none
     QString directory;     // starting folder; empty: the dialog's own choice
     QString fileName;      // proposed file name
@@ -57,6 +57,9 @@ DialogResult ConfirmYesNo(const QString& text);
 bool InputQuery(const QString& caption, const QString& prompt, QString& value);
 // The default error box for an error no handler caught ("." appended by the usual rule).
 void ShowErrorBox(const QString& message);
+
+// A filter entry: the description as the dialog shows it, and the pattern it selects.
+QString fileFilter(const QString& description, const QString& pattern);
 
 // File dialogs; an empty result means cancelled.
 QStringList getOpenFileNames(QWidget* parent, const DialogRequest& request);

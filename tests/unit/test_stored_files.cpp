@@ -152,6 +152,25 @@ TEST(WriteReplacing, UnwritablePlacesRaise)
     EXPECT_EQ(dir.read("plain"), "x");
 }
 
+TEST(WriteReplacing, ReadOnlyFileIsRefusedAndKept)
+{
+    Folder dir;
+    dir.write("f", "old");
+    ::chmod(dir.file("f").c_str(), 0444);
+    try {
+        core::writeFileReplacing(dir.file("f"), "new");
+        FAIL();
+    } catch (const core::EInOutError& e) {
+        EXPECT_EQ(e.message(), "File access denied");
+    }
+    EXPECT_EQ(dir.read("f"), "old");
+    EXPECT_EQ(dir.entries(), 1);
+    EXPECT_TRUE(core::isReadOnlyFile(dir.file("f")));
+    ::chmod(dir.file("f").c_str(), 0644);
+    EXPECT_FALSE(core::isReadOnlyFile(dir.file("f")));
+    EXPECT_FALSE(core::isReadOnlyFile(dir.file("none")));
+}
+
 TEST(ReadWholeFile, RaisesOpenErrorWithThePath)
 {
     Folder dir;

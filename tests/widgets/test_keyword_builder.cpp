@@ -120,7 +120,7 @@ TEST_F(KeywordBuilder, StartsAsDesigned)
 
     EXPECT_EQ(f->SaveDialog1.caption, QStringLiteral("生成搜索关键词列表文件"));
     EXPECT_EQ(f->SaveDialog1.defaultSuffix, QStringLiteral("txt"));
-    EXPECT_EQ(f->SaveDialog1.filters, QStringList({QStringLiteral("Text files(*.txt)"), QStringLiteral("All files(*.*)")}));
+    EXPECT_EQ(f->SaveDialog1.filters, QStringList({QStringLiteral("Text files(*.txt) (*.txt)"), QStringLiteral("All files(*.*) (*)")}));
     EXPECT_TRUE(f->SaveDialog1.overwritePrompt);
 }
 
@@ -254,7 +254,7 @@ TEST_F(KeywordBuilder, SaveAlwaysOffersTheProgramFolderAndTheDefaultName)
         EXPECT_EQ(QDir(request.directory), QDir(programFolder->path()));
         EXPECT_EQ(request.fileName, DefaultName);
         EXPECT_EQ(request.defaultSuffix, QStringLiteral("txt"));
-        EXPECT_EQ(request.filters.value(0), QStringLiteral("Text files(*.txt)"));
+        EXPECT_EQ(request.filters.value(0), QStringLiteral("Text files(*.txt) (*.txt)"));
         EXPECT_TRUE(request.overwritePrompt);
     }
 }

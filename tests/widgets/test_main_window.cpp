@@ -293,6 +293,22 @@ TEST_F(MainWindow, ProgressThatCannotBeWrittenShowsTheErrorAndNoConfirmation)
     EXPECT_EQ(dialogs.lastText(DialogKind::Error), QStringLiteral("I/O error 21."));
 }
 
+TEST_F(MainWindow, ReadOnlyStoredFilesKeepTheirContent)
+{
+    folder.write(QString::fromUtf8(ProgressFile), "e\r\n3\r\nqcno\r\n8\r\n");
+    folder.write(QString::fromUtf8(KeywordStore), gbk("甲\r\n"));
+    for (const char* name : {ProgressFile, KeywordStore})
+        QFile::setPermissions(folder.file(QString::fromUtf8(name)), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    TForm1* f = create();
+    f->Memo2->setPlainText(QStringLiteral("乙"));
+    f->SpeedButton8->click();
+    EXPECT_EQ(dialogs.lastText(DialogKind::Error), QStringLiteral("File access denied."));
+    EXPECT_EQ(dialogs.count(DialogKind::Message), 0);
+    form.reset();
+    EXPECT_EQ(folder.read(QString::fromUtf8(ProgressFile)), QByteArray("e\r\n3\r\nqcno\r\n8\r\n"));
+    EXPECT_EQ(folder.read(QString::fromUtf8(KeywordStore)), gbk("甲\r\n"));
+}
+
 TEST_F(MainWindow, ProgressFileThatIsAFolderIsNotRead)
 {
     QDir(folder.path()).mkdir(QString::fromUtf8(ProgressFile));

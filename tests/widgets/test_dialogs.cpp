@@ -1,0 +1,111 @@
+// The real message boxes and file dialogs: how their buttons, keys and close box answer.
+#include "platform/Dialogs.h"
+#include "support/QtPrinters.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using platform::DialogResult;
+
+namespace {
+
+// Acts on the box once it is open.
+void whenOpen(std::function<void(QMessageBox*)> act)
+{
+    QTimer::singleShot(50, [act] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                return act(box);
+        ADD_FAILURE() << "no box open";
+    });
+}
+
+TEST(ConfirmBox, ButtonsKeysAndCloseBoxAnswerAsTheUserMeant)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QMessageBox*)> act;
+        DialogResult expected;
+    } cases[] = {
+        {"Enter takes the default", [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); }, DialogResult::Yes},
+        {"Esc takes No", [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); }, DialogResult::No},
+        {"close box", [](QMessageBox* b) { b->close(); }, DialogResult::Closed},
+        {"No button",
+         [](QMessageBox* b) {
+             for (QAbstractButton* button : b->buttons())
+                 if (button->text() == QStringLiteral("否[&N]"))
+                     button->click();
+         },
+         DialogResult::No},
+    };
+    for (auto& c : cases) {
+        QString caption, text;
+        QStringList buttons;
+        whenOpen([&, act = c.act](QMessageBox* b) {
+            caption = b->windowTitle();
+            text = b->text();
+            for (QAbstractButton* button : b->buttons())
+                buttons << button->text();
+            act(b);
+        });
+        EXPECT_EQ(platform::ConfirmYesNo(QStringLiteral("确认退出吗?")), c.expected) << c.name;
+        EXPECT_EQ(caption, QStringLiteral("确认"));
+        EXPECT_EQ(text, QStringLiteral("确认退出吗?"));
+        EXPECT_TRUE(buttons.contains(QStringLiteral("是[&Y]")) && buttons.contains(QStringLiteral("否[&N]")));
+    }
+}
+
+TEST(ErrorBox, AppendsAFullStopAfterLettersAndChineseOnly)
+{
+    platform::setApplicationTitle(QStringLiteral("『觅豹手机搜索』 V2.2"));
+    struct Case {
+        const char* message;
+        const char* shown;
+    } cases[] = {{"I/O error 21", "I/O error 21."}, {"请先输入搜索关键字列表", "请先输入搜索关键字列表."},
+                 {"Already.", "Already."}, {"Ends with space ", "Ends with space "}, {"x!", "x!"}};
+    for (const auto& c : cases) {
+        QString caption, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        whenOpen([&](QMessageBox* b) {
+            caption = b->windowTitle();
+            text = b->text();
+            icon = b->icon();
+            b->close();
+        });
+        platform::ShowErrorBox(QString::fromUtf8(c.message));
+        EXPECT_EQ(text, QString::fromUtf8(c.shown));
+        EXPECT_EQ(caption, QStringLiteral("『觅豹手机搜索』 V2.2"));
+        EXPECT_EQ(icon, QMessageBox::Critical);
+    }
+}
+
+TEST(FileDialog, ShowsTheFilterDescriptionsAsGiven)
+{
+    platform::DialogRequest request;
+    request.caption = QStringLiteral("搜索结果保存为");
+    request.filters = {platform::fileFilter(QStringLiteral("Text files(*.txt)"), QStringLiteral("*.txt")),
+                       platform::fileFilter(QStringLiteral("All files(*.*)"), QStringLiteral("*.*"))};
+    QStringList shown;
+    QString title;
+    QTimer::singleShot(300, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                title = d->windowTitle();
+                if (auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+                    for (int i = 0; i < types->count(); ++i)
+                        shown << types->itemText(i);
+                d->reject();
+            }
+    });
+    EXPECT_TRUE(platform::getSaveFileName(nullptr, request).isEmpty());
+    EXPECT_EQ(title, QStringLiteral("搜索结果保存为"));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Text files(*.txt)"), QStringLiteral("All files(*.*)")}));
+}
+
+} // namespace
