@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -136,6 +137,8 @@ void TForm1::buildLayout()
     ComboBox1 = new QComboBox(Panel2);
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    // The text selects an engine byte for byte: completion must not change its case.
+    ComboBox1->completer()->setCaseSensitivity(Qt::CaseSensitive);
     for (const std::string& item : core::EngineBoxItems())
         ComboBox1->addItem(fromCp936(item));
     ComboBox1->setEditText(fromCp936(core::DefaultEngineSelector()));
@@ -408,7 +411,8 @@ void TForm1::N17Click()
 void TForm1::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible())
+    // Without a notification area nothing could bring the window back: it stays minimised.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible() && antTaskbarIcon1->available())
         QTimer::singleShot(0, this, platform::guard([this] { N18Click(); }));
 }
 

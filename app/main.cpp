@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QSessionManager>
 #include <unistd.h>
 
 int main(int argc, char* argv[])
@@ -28,6 +29,18 @@ int main(int argc, char* argv[])
         Form1->move(frame.topLeft());
     }
     Form1->show();
+    // Logging off or shutting down asks the exit question too; "否[&N]" refuses the end.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager& manager) {
+        if (!Form1 || !manager.allowsInteraction())
+            return;
+        bool canClose = true;
+        Form1->FormCloseQuery(canClose);
+        manager.release();
+        if (!canClose)
+            manager.cancel();
+        else
+            QCoreApplication::quit();
+    });
     const int code = app.exec();
     DestroyForms();
     return code;

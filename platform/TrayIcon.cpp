@@ -4,6 +4,15 @@
 #include <QSystemTrayIcon>
 
 namespace platform {
+namespace {
+std::optional<bool>& availableOverride()
+{
+    static std::optional<bool> available;
+    return available;
+}
+} // namespace
+
+void TrayIcon::setAvailableOverride(std::optional<bool> available) { availableOverride() = available; }
 
 TrayIcon::TrayIcon(QObject* parent) : QObject(parent), icon_(new QSystemTrayIcon(this))
 {
@@ -27,6 +36,9 @@ void TrayIcon::show()
         icon_->show();
 }
 
-bool TrayIcon::available() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool TrayIcon::available() const
+{
+    return availableOverride().value_or(QSystemTrayIcon::isSystemTrayAvailable());
+}
 
 } // namespace platform

@@ -4,6 +4,7 @@
 // icon simply does not show and the program runs on.
 #include <QIcon>
 #include <QObject>
+#include <optional>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -20,6 +21,8 @@ public:
     void setPopupMenu(QMenu* menu);
     void show();
     bool available() const;
+    // Tests decide whether the desktop has a notification area; nullopt asks the desktop.
+    static void setAvailableOverride(std::optional<bool> available);
 
 Q_SIGNALS:
     void Click();

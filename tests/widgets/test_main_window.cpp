@@ -5,6 +5,7 @@
 #include "core/Engines.h"
 #include "platform/ResultListModel.h"
 #include "platform/StatusBar.h"
+#include "platform/TrayIcon.h"
 #include "support/Dialogs.h"
 #include "support/TempFolder.h"
 
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -339,8 +341,9 @@ TEST_F(MainWindow, TrayHidesAndShowsTheWindow)
     EXPECT_TRUE(f->N18->isEnabled());
 }
 
-TEST_F(MainWindow, MinimisingGoesToTheTray)
+TEST_F(MainWindow, MinimisingGoesToTheTrayWhereThereIsOne)
 {
+    platform::TrayIcon::setAvailableOverride(true);
     TForm1* f = create();
     f->show();
     f->showMinimized();
@@ -351,6 +354,25 @@ TEST_F(MainWindow, MinimisingGoesToTheTray)
     f->N17Click();
     EXPECT_TRUE(f->isVisible());
     EXPECT_FALSE(f->isMinimized());
+
+    // Without a notification area nothing could bring it back: it only minimises.
+    platform::TrayIcon::setAvailableOverride(false);
+    f->showMinimized();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_FALSE(f->N17->isEnabled());
+    platform::TrayIcon::setAvailableOverride(std::nullopt);
+}
+
+TEST_F(MainWindow, EngineBoxKeepsTheCaseTyped)
+{
+    TForm1* f = create();
+    f->show();
+    f->ComboBox1->lineEdit()->clear();
+    QTest::keyClicks(f->ComboBox1->lineEdit(), QStringLiteral("HTTP://WWW.BAIDU.COM"));
+    QTest::keyClick(f->ComboBox1->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(f->ComboBox1->currentText(), QStringLiteral("HTTP://WWW.BAIDU.COM"));
 }
 
 TEST_F(MainWindow, ExitAsksAndOnlyYesOrClosingTheQuestionEnds)
