@@ -85,6 +85,8 @@ public:
     bool QuitOnClose = false;
     // The start command's pause before the cleaner runs, in milliseconds.
     int StartPauseMs = 500;
+    // How long page processing waits for the page to give its text.
+    int PageTextTimeoutMs = 15000;
 
     // The search run's state.
     core::SearchRunState Run;

@@ -126,7 +126,9 @@ void TForm1::N2Click()
 
     SpeedButton2->setEnabled(false);
     SpeedButton3->setEnabled(true);
-    Timer1->setInterval(Speed() * 1000);
+    // Setting the interval restarts a running timer; a stopped run's wait goes on as it is.
+    if (Timer1->interval() != Speed() * 1000)
+        Timer1->setInterval(Speed() * 1000);
 
     StatusBar1->setPanelText(1, QString::number(keywordLineCount()));
     StatusBar1->setPanelText(5, QString::number(Run.FoundCount));
@@ -199,8 +201,12 @@ void TForm1::ProcessResultPage()
         return;
     }
     Memo1->clear();
-    // A document without a body, or one that does not answer, gives an empty text.
-    const QString text = WebBrowser1->bodyText().value_or(QString());
+    // A document without a body gives an empty text; one that does not answer at all
+    // halts the run here, with the error shown.
+    const std::optional<QString> body = WebBrowser1->bodyText(PageTextTimeoutMs);
+    if (!body)
+        throw core::Exception("Interface not supported");
+    const QString& text = *body;
     Memo1->setPlainText(text);
     const std::vector<std::string> lines = pageLines(toCp936(text));
 

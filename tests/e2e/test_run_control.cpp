@@ -210,6 +210,28 @@ TEST_F(RunControl, APageThatNeverCompletesIsHandedOverAtTheEleventhTick)
     EXPECT_EQ(run.panel(6), QStringLiteral("搜索已经结束！"));
 }
 
+TEST_F(RunControl, APageThatDoesNotGiveItsTextHaltsTheRunWithAnError)
+{
+    FakePage page;
+    page.lines << QStringLiteral("13512345678") << testsupport::nextPageLine(baidu());
+    // Busy long after it has loaded: its text cannot be read in time.
+    page.script = QStringLiteral("setTimeout(function () { var t = Date.now(); while (Date.now() - t < 8000) {} }, 100);");
+    run.setKeywords({QStringLiteral("东莞 五金")});
+    run.servePages({{address({QStringLiteral("东莞 五金")}, 0, 0, 0), page}});
+    run.form()->PageTextTimeoutMs = 1000;
+    run.start(QStringLiteral("0"));
+    ASSERT_TRUE(run.waitFor([&] { return run.dialogs().count(DialogKind::Error) == 1; }, 30000));
+    EXPECT_EQ(run.dialogs().lastText(DialogKind::Error), QStringLiteral("Interface not supported."));
+    EXPECT_TRUE(run.rows().isEmpty());
+    EXPECT_FALSE(run.form()->Timer1->isActive());
+    EXPECT_FALSE(run.form()->SpeedButton2->isEnabled());
+    EXPECT_EQ(run.panel(6), QStringLiteral("正在搜索..."));
+    QTest::qWait(1500);
+    EXPECT_EQ(run.server().requestedAddresses().size(), 1) << "no further page is loaded";
+    run.form()->SpeedButton3->click();
+    EXPECT_TRUE(run.form()->SpeedButton2->isEnabled());
+}
+
 TEST_F(RunControl, AnEngineBoxTextThatNamesNoEngineStillEnds)
 {
     run.setKeywords({QStringLiteral("东莞 五金"), QStringLiteral("佛山 家具")});

@@ -30,7 +30,7 @@ QByteArray hexByte(unsigned char byte)
 // Blanks are kept as they are and each line ends at a <br>, so the body's text has exactly
 // these lines. A padding comment after them makes the page long enough that its first half,
 // all that an unfinished page delivers, holds every line.
-QByteArray pageHtml(const QStringList& lines, int padding)
+QByteArray pageHtml(const QStringList& lines, int padding, const QString& script = QString())
 {
     QString body;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -38,6 +38,8 @@ QByteArray pageHtml(const QStringList& lines, int padding)
             body += QStringLiteral("<br>");
         body += lines[i].toHtmlEscaped();
     }
+    if (!script.isEmpty())
+        body += QStringLiteral("<script>window.onload = function () {") + script + QStringLiteral("};</script>");
     if (padding > 0)
         body += QStringLiteral("<!--") + QString(padding, QLatin1Char(' ')) + QStringLiteral("-->");
     const QString html = QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
@@ -106,7 +108,7 @@ HttpResponse FakeEngineServer::answer(const HttpRequest& request)
     response.status = page.status;
     response.neverComplete = page.neverComplete;
     response.body = page.neverComplete ? pageHtml(page.lines, 4096 + 8 * static_cast<int>(page.lines.join(QString()).size()))
-                                       : pageHtml(page.lines, 0);
+                                       : pageHtml(page.lines, 0, page.script);
     return response;
 }
 

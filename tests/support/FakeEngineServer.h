@@ -22,6 +22,7 @@ struct FakePage {
     QStringList lines;
     bool neverComplete = false; // half the page arrives, the load never finishes
     int status = 200;
+    QString script; // script of the page, run after it has loaded
 };
 
 class FakeEngineServer : public QObject {
