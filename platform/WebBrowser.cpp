@@ -53,8 +53,16 @@ WebBrowser::WebBrowser(QWidget* parent) : QWebEngineView(parent)
 {
     setPage(new QWebEnginePage(browserProfile(), this));
     // A load the user starts by hand also gives the browser a document.
-    connect(this, &QWebEngineView::loadStarted, this, [this] { hasDocument_ = true; });
-    connect(this, &QWebEngineView::loadFinished, this, [this](bool) { Q_EMIT DocumentComplete(); });
+    // The browser holds a document once a navigation has committed (its answer began to
+    // arrive), not while an address is still being asked for.
+    connect(this, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
+        if (!url.isEmpty())
+            hasDocument_ = true;
+    });
+    connect(this, &QWebEngineView::loadFinished, this, [this](bool) {
+        hasDocument_ = true;
+        Q_EMIT DocumentComplete();
+    });
 }
 
 WebBrowser::~WebBrowser() = default;
@@ -77,7 +85,6 @@ void WebBrowser::Navigate(const std::string& address)
     const QUrl url = QUrl::fromEncoded(encoded, QUrl::TolerantMode);
     if (!url.isValid() || (url.host().isEmpty() && url.scheme().startsWith(QLatin1String("http"))))
         refuse("Invalid URL: " + address);
-    hasDocument_ = true;
     load(url);
 }
 

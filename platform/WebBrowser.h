@@ -25,7 +25,8 @@ public:
     // in its place (which completes like any page).
     void Navigate(const std::string& address);
 
-    // The browser holds a document: a navigation has been started at least once.
+    // The browser holds a document: a navigation has committed (its answer began to
+    // arrive) or a load has finished, at least once.
     bool hasDocument() const;
 
     // The visible text of the document's body, lines separated by "\n" (CR LF and lone CR

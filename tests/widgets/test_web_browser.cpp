@@ -7,7 +7,10 @@
 #include "support/TempFolder.h"
 
 #include <QMap>
+#include <QNetworkProxy>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QWebEnginePage>
 #include <gtest/gtest.h>
@@ -76,9 +79,9 @@ TEST_F(WebBrowserTest, NavigateReturnsAtOnceAndSignalsOnceWhenThePageHasLoaded)
 
     browser.Tag = 0;
     browser.Navigate(address("/first"));
-    EXPECT_TRUE(browser.hasDocument());
     EXPECT_EQ(completed.count(), 0) << "Navigate must not wait for the page";
     ASSERT_TRUE(completed.wait(15000));
+    EXPECT_TRUE(browser.hasDocument());
     QTest::qWait(300);
     EXPECT_EQ(completed.count(), 1);
     EXPECT_EQ(browser.Tag, 0) << "the flag belongs to the search run, not to the browser";
@@ -97,6 +100,29 @@ TEST_F(WebBrowserTest, DocumentCompleteAlsoForAnErrorAnswerAndForAPageLoadedByHa
     completed.clear();
     browser.page()->load(QUrl(QString::fromStdString(address("/by-hand"))));
     EXPECT_TRUE(completed.wait(15000));
+}
+
+// While the first address is still being asked for, there is no document yet: a search
+// run's poll ticks then do not count toward its bounded wait.
+TEST_F(WebBrowserTest, NoDocumentUntilTheFirstAnswerArrives)
+{
+    QTcpServer silent;
+    silent.setProxy(QNetworkProxy::NoProxy);
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = silent.nextPendingConnection())
+            held << s;
+    });
+    browser.Navigate("http://127.0.0.1:" + std::to_string(silent.serverPort()) + "/silent");
+    QTest::qWait(1500);
+    EXPECT_FALSE(browser.hasDocument());
+    EXPECT_EQ(browser.bodyText(500), std::nullopt);
+
+    completed.clear();
+    browser.Navigate(address("/first"));
+    ASSERT_TRUE(completed.wait(15000));
+    EXPECT_TRUE(browser.hasDocument());
 }
 
 TEST_F(WebBrowserTest, APageLoadedByHandGivesTheBrowserADocument)
