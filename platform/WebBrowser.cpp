@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <cctype>
 #include <memory>
 
@@ -47,12 +48,42 @@ QString joinLinesWithLf(QString text)
     return text;
 }
 
+// Frames report their completion through the console; the page turns that into a signal.
+const QString FrameCompleteMarker = QStringLiteral("\u0001frame-complete");
+
+class BrowserPage : public QWebEnginePage {
+public:
+    BrowserPage(QWebEngineProfile* profile, WebBrowser* browser) : QWebEnginePage(profile, browser), browser_(browser)
+    {
+        QWebEngineScript frames;
+        frames.setName(QStringLiteral("frame-complete"));
+        frames.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        frames.setWorldId(QWebEngineScript::ApplicationWorld);
+        frames.setRunsOnSubFrames(true);
+        frames.setSourceCode(QStringLiteral("if (window !== window.top) window.addEventListener('load', function () {"
+                                            " console.log('%1'); });")
+                                 .arg(FrameCompleteMarker));
+        scripts().insert(frames);
+    }
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) override
+    {
+        if (message == FrameCompleteMarker)
+            browser_->frameCompleted();
+    }
+
+private:
+    WebBrowser* browser_;
+};
+
 } // namespace
+
+void WebBrowser::frameCompleted() { Q_EMIT DocumentComplete(); }
 
 WebBrowser::WebBrowser(QWidget* parent) : QWebEngineView(parent)
 {
-    setPage(new QWebEnginePage(browserProfile(), this));
-    // A load the user starts by hand also gives the browser a document.
+    setPage(new BrowserPage(browserProfile(), this));
     // The browser holds a document once a navigation has committed (its answer began to
     // arrive), not while an address is still being asked for.
     connect(this, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {

@@ -35,9 +35,12 @@ public:
     // or no answer came.
     std::optional<QString> bodyText(int timeoutMs = 15000);
 
+    // A frame inside the page has completed.
+    void frameCompleted();
+
 Q_SIGNALS:
     // Once for every completed load (success or error page), also for pages the user
-    // opens by hand.
+    // opens by hand, and once for every frame inside a page that completes.
     void DocumentComplete();
 
 private:

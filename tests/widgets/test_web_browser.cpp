@@ -102,6 +102,37 @@ TEST_F(WebBrowserTest, DocumentCompleteAlsoForAnErrorAnswerAndForAPageLoadedByHa
     EXPECT_TRUE(completed.wait(15000));
 }
 
+// A frame that completes before its page reports completion as well, even when the page
+// itself never completes.
+TEST_F(WebBrowserTest, AFrameThatCompletesIsReportedBeforeItsPage)
+{
+    HttpResponse frame;
+    frame.body = "<html><body>frame</body></html>";
+    pages.insert("/frame", frame);
+    HttpResponse page;
+    page.body = "<html><body>main<iframe src=\"/frame\"></iframe>" + QByteArray(8192, ' ') + "never arrives</body></html>";
+    page.neverComplete = true;
+    pages.insert("/framed", page);
+
+    browser.Navigate(address("/framed"));
+    ASSERT_TRUE(completed.wait(15000)) << "the frame's completion";
+    EXPECT_TRUE(pageTargets().contains("/frame"));
+    QTest::qWait(1000);
+    EXPECT_EQ(completed.count(), 1) << "the page itself has not completed";
+
+    // A complete page with a frame: the frame and the page, one report each.
+    pages.insert("/framed-done", [] {
+        HttpResponse r;
+        r.body = "<html><body>main<iframe src=\"/frame\"></iframe></body></html>";
+        return r;
+    }());
+    completed.clear();
+    browser.Navigate(address("/framed-done"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completed.count() >= 2; }, 15000));
+    QTest::qWait(500);
+    EXPECT_EQ(completed.count(), 2);
+}
+
 // While the first address is still being asked for, there is no document yet: a search
 // run's poll ticks then do not count toward its bounded wait.
 TEST_F(WebBrowserTest, NoDocumentUntilTheFirstAnswerArrives)
