@@ -182,7 +182,7 @@ TEST_F(RunControl, RefusesWithoutKeywordsOrWithoutANetwork)
     EXPECT_EQ(run.dialogs().count(DialogKind::InputQuery), 1);
 
     run.dialogs().clear();
-    platform::setLocalHostAddressesOverride(std::nullopt);
+    platform::setLocalHostAddressesOverride(std::vector<std::string>{"192.0.2.10"});
     run.setKeywords({});
     run.start(QStringLiteral("0"));
     EXPECT_EQ(run.dialogs().lastText(DialogKind::Error), QStringLiteral("请先输入搜索关键字列表."));

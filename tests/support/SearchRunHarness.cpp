@@ -3,6 +3,7 @@
 #include "app/Forms.h"
 #include "app/Unit1.h"
 #include "core/SearchRunState.h"
+#include "platform/LocalAddress.h"
 #include "platform/ResultListModel.h"
 #include "platform/StatusBar.h"
 #include "platform/Text.h"
@@ -64,6 +65,10 @@ QString nextPageLine(const core::Engine& engine)
 SearchRunHarness::SearchRunHarness()
 {
     engineServer();
+    // On a machine without a network interface the start command would refuse every run;
+    // the runs here only need one to be there.
+    if (platform::localHostAddresses() == std::vector<std::string>{"127.0.0.1"})
+        platform::setLocalHostAddressesOverride(std::vector<std::string>{"192.0.2.10"});
     CreateForms();
     form_ = Form1;
     form_->StartPauseMs = 0;
@@ -75,6 +80,7 @@ SearchRunHarness::~SearchRunHarness()
     engineServer().setPages({});
     engineServer().clear();
     DestroyForms();
+    platform::setLocalHostAddressesOverride(std::nullopt);
 }
 
 void SearchRunHarness::setKeywords(const QStringList& lines) { form_->Memo2->setPlainText(lines.join(QLatin1Char('\n'))); }
