@@ -213,7 +213,6 @@ struct ProgressCase {
 
 TEST_F(MainWindow, ProgressFileIsAppliedLineByLineUntilALineFails)
 {
-    const QString baidu = QString::fromStdString(core::DefaultEngineSelector());
     const ProgressCase cases[] = {
         {"plain", "http://e\r\n6\r\nqcyes\r\n12\r\n", "http://e", 6, true, 12, {}},
         {"lf only and extra lines", "http://e\n3\nqcno\n9\nmore\nlines\n", "http://e", 3, false, 9, {}},
@@ -246,7 +245,6 @@ TEST_F(MainWindow, ProgressFileIsAppliedLineByLineUntilALineFails)
         EXPECT_EQ(f->keywordLineCount(), 11) << c.name;
         form.reset();
     }
-    Q_UNUSED(baidu);
 }
 
 TEST_F(MainWindow, ProgressFileInEngineTextKeepsChineseAndSurvivesARoundTrip)
@@ -271,8 +269,8 @@ TEST_F(MainWindow, SavingProgressBeforeAnyRunStoresTheReadIndexMinusOne)
 {
     TForm1* f = create();
     f->SpeedButton8->click();
-    EXPECT_EQ(folder.read(QString::fromUtf8(ProgressFile)), gbk("http://www.baidu.com\r\n-1\r\nqcno\r\n8\r\n")
-                                                                 .replace("http://www.baidu.com", core::DefaultEngineSelector().c_str()));
+    EXPECT_EQ(folder.read(QString::fromUtf8(ProgressFile)),
+              QByteArray::fromStdString(core::DefaultEngineSelector()) + "\r\n-1\r\nqcno\r\n8\r\n");
     form.reset();
     folder.write(QString::fromUtf8(ProgressFile), "e\r\n5\r\nqcno\r\n8\r\n");
     f = create();
