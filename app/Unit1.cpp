@@ -7,6 +7,7 @@
 #include "app/Forms.h"
 #include "core/Errors.h"
 #include "core/IntConv.h"
+#include "core/KeywordCross.h"
 #include "core/StoredFiles.h"
 #include "platform/Artwork.h"
 #include "platform/Dialogs.h"
@@ -276,21 +277,12 @@ int TForm1::Speed() const
     return core::clampSpeed(value);
 }
 
-int TForm1::keywordLineCount() const
-{
-    const QString text = Memo2->toPlainText();
-    if (text.isEmpty())
-        return 0;
-    int count = text.count(QLatin1Char('\n')) + 1;
-    if (text.endsWith(QLatin1Char('\n')))
-        --count; // the empty line after a final line break is no line
-    return count;
-}
+int TForm1::keywordLineCount() const { return core::MemoLines(toCp936(Memo2->toPlainText())).count(); }
 
 std::string TForm1::keywordLine(int index) const
 {
-    const QString text = Memo2->toPlainText();
-    return toCp936(text.section(QLatin1Char('\n'), index, index));
+    const core::MemoLines lines(toCp936(Memo2->toPlainText()));
+    return index >= 0 && index < lines.count() ? lines[index] : std::string();
 }
 
 void TForm1::press(QAbstractButton* button)

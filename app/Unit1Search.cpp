@@ -6,6 +6,7 @@
 #include "cleaner/DelIECache.h"
 #include "core/Errors.h"
 #include "core/IntConv.h"
+#include "core/KeywordCross.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/LocalAddress.h"
@@ -57,15 +58,10 @@ private:
 // The page text as lines of code page 936 bytes, each cut to the buffer's line limit.
 std::vector<std::string> pageLines(const std::string& text)
 {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.emplace_back(text, start, std::min(end - start, MaxPageLineBytes));
-        start = end + 1;
-    }
+    std::vector<std::string> lines = core::MemoLines(text).lines();
+    for (std::string& line : lines)
+        if (line.size() > MaxPageLineBytes)
+            line.resize(MaxPageLineBytes);
     return lines;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The keyword list builder's rules: lines of a memo, the cross product of category
+// Lines of a memo as the windows read them (the keyword list, the page text, the
+// builder's memos), and the keyword list builder's rules: the cross product of category
 // phrases and number markers, and the keyword list file.
 #include <string>
 #include <string_view>
