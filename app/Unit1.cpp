@@ -27,7 +27,6 @@
 #include <QCompleter>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -47,6 +46,12 @@ const char* const BuiltInKeywords =
     "深圳 机械 手机:\n深圳 进出口 手机:\n深圳 招聘 手机:\n深圳 公司 手机:\n深圳 印刷 手机:\n"
     "深圳 旅行社 手机:\n深圳 制衣 手机:\n广州 公司 手机:\n广州 机械 手机:\n广州 进出口 手机:\n"
     "广州 招聘 手机:\n";
+
+// A stored file's path; the program folder is worked out anew at every use.
+std::string storedFilePath(const char* name)
+{
+    return platform::toPath(platform::programFolder() + QString::fromUtf8(name));
+}
 
 const int ClientWidth = 590;  // 598 x 440 outside, with the frame's borders taken off
 const int ClientHeight = 413;
@@ -310,8 +315,7 @@ void TForm1::FormCreate()
     QToolTip::setPalette(tips);
     // Minimising is bound to N18Click in changeEvent.
 
-    const QString folder = platform::programFolder();
-    const std::string keywordStore = platform::toPath(folder + QString::fromUtf8(core::KeywordStoreFileName));
+    const std::string keywordStore = storedFilePath(core::KeywordStoreFileName);
     if (core::fileExists(keywordStore)) {
         const std::string content = core::normalizeLineEnds(core::readWholeFile(keywordStore));
         QString text = fromCp936(content);
@@ -319,15 +323,13 @@ void TForm1::FormCreate()
         Memo2->setPlainText(text);
     }
 
-    const std::string progress = platform::toPath(folder + QString::fromUtf8(core::ProgressFileName));
-    if (core::fileExists(progress))
+    if (core::fileExists(storedFilePath(core::ProgressFileName)))
         LoadProgressFile();
 }
 
 void TForm1::LoadProgressFile()
 {
-    const std::string path = platform::toPath(platform::programFolder() + QString::fromUtf8(core::ProgressFileName));
-    core::ProgressFileReader file(path);
+    core::ProgressFileReader file(storedFilePath(core::ProgressFileName));
     ComboBox1->setEditText(fromCp936(file.readLine()));
     Run.KeywordIndex = core::StrToInt(platform::toUtf8(fromCp936(file.readLine())));
     CheckBox1->setChecked(file.readLine() == "qcyes");
@@ -337,9 +339,9 @@ void TForm1::LoadProgressFile()
 
 void TForm1::WriteProgressFile()
 {
-    const std::string path = platform::toPath(platform::programFolder() + QString::fromUtf8(core::ProgressFileName));
-    core::writeFileReplacing(path, core::formatProgressFile(toCp936(ComboBox1->currentText()), Run.KeywordIndex,
-                                                            CheckBox1->isChecked(), Speed()));
+    const std::string content =
+        core::formatProgressFile(toCp936(ComboBox1->currentText()), Run.KeywordIndex, CheckBox1->isChecked(), Speed());
+    core::writeFileReplacing(storedFilePath(core::ProgressFileName), content);
 }
 
 void TForm1::SpeedButton8Click()
@@ -372,9 +374,7 @@ void TForm1::FormDestroy()
     platform::swallow([this] {
         QString text = Memo2->toPlainText();
         text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-        const std::string path =
-            platform::toPath(platform::programFolder() + QString::fromUtf8(core::KeywordStoreFileName));
-        core::writeFileReplacing(path, toCp936(text));
+        core::writeFileReplacing(storedFilePath(core::KeywordStoreFileName), toCp936(text));
     });
     Run.PageLines.clear();
 }
