@@ -6,16 +6,9 @@
 
 namespace platform {
 
-std::string toCp936(const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    return core::utf8ToCp936(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
-}
+std::string toCp936(const QString& text) { return core::textToCp936(text); }
 
-QString fromCp936(const std::string& bytes)
-{
-    return QString::fromStdString(core::cp936ToUtf8(bytes));
-}
+QString fromCp936(const std::string& bytes) { return core::cp936ToText(bytes); }
 
 std::string toUtf8(const QString& text) { return text.toStdString(); }
 

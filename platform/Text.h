@@ -6,7 +6,9 @@
 
 namespace platform {
 
-std::string toCp936(const QString& text);   // unrepresentable characters become "?"
+// Unrepresentable characters become "?"; bytes that read as no character come back as
+// the same bytes (see core/Cp936.h).
+std::string toCp936(const QString& text);
 QString fromCp936(const std::string& bytes);
 std::string toUtf8(const QString& text);
 QString fromUtf8(const std::string& text);
