@@ -49,11 +49,15 @@ public:
     EOutOfMemory() : Exception("Out of memory") {}
 };
 
+// A value as error texts quote it: at most 255 characters, with "..." after a cut, so a
+// huge value cannot make a message box that takes minutes to lay out. UTF-8.
+std::string quotedValue(const std::string& value);
+
 // "File access denied", "Disk full" or "I/O error %d" for an errno value.
 std::string ioErrorText(int err);
 EInOutError inOutError(int err);
-EFOpenError openError(const std::string& path);     // "Cannot open file %s"
-EFCreateError createError(const std::string& path); // "Cannot create file %s"
+EFOpenError openError(const std::string& path);     // "Cannot open file %s", path quoted
+EFCreateError createError(const std::string& path); // "Cannot create file %s", path quoted
 
 // The default error box's text: "." appended when the last byte sorts after ".".
 std::string errorBoxText(const std::string& message);

@@ -20,7 +20,7 @@ int hexValue(char c)
 
 int32_t StrToInt(const std::string& text)
 {
-    auto fail = [&]() { return EConvertError("'" + text + "' is not a valid integer value"); };
+    auto fail = [&]() { return EConvertError("'" + quotedValue(text) + "' is not a valid integer value"); };
     size_t i = 0;
     while (i < text.size() && text[i] == ' ')
         ++i;

@@ -3,6 +3,9 @@
 #include "core/Errors.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -71,17 +74,134 @@ bool writeAll(int fd, const char* data, size_t size)
                 continue;
             return false;
         }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
         data += n;
         size -= static_cast<size_t>(n);
     }
     return true;
 }
 
+// Opens a regular file for reading; anything else (a pipe, a device, a folder) is refused
+// without waiting on it. Returns -1 with errno set.
+int openRegularForReading(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a name stands for: symbolic links are followed, also to a name that does not
+// exist yet, where a plain write would create the file.
+std::string followLinks(const std::string& path)
+{
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<size_t>(n) >= target.size())
+            return current;
+        target.resize(static_cast<size_t>(n));
+        current = !target.empty() && target[0] == '/' ? target : folderOf(current) + "/" + target;
+    }
+    throw inOutError(ELOOP);
+}
+
+// The mode a plain create gives a new file: 0666 less the process's umask.
+mode_t newFileMode()
+{
+    mode_t mask = 022;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "Umask: %o", &mask) == 1)
+                break;
+        std::fclose(status);
+    }
+    return 0666 & ~mask;
+}
+
+// Writes into the file itself, as a plain write does: the way for devices and pipes, for
+// files with several names, and where no new file can be made beside the file.
+void writeInPlace(const std::string& target, const std::string& content, bool truncate)
+{
+    // Not blocking: a pipe nobody reads gives an error instead of freezing the program.
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (truncate ? O_TRUNC : 0);
+    int fd = ::open(target.c_str(), flags, 0666);
+    if (fd < 0)
+        throw inOutError(errno);
+    bool ok = writeAll(fd, content.data(), content.size());
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok)
+        throw inOutError(err);
+}
+
+bool isPermissionError(int err) { return err == EACCES || err == EPERM; }
+
+struct Target {
+    std::string path;
+    bool exists = false;
+    struct stat st {};
+};
+
+// Where a write of path lands, and whether it can happen at all. Raises what a plain
+// write would fail with.
+Target writeTarget(const std::string& path)
+{
+    Target t;
+    t.path = followLinks(path);
+    t.exists = ::stat(t.path.c_str(), &t.st) == 0;
+    if (!t.exists)
+        return t;
+    if (S_ISDIR(t.st.st_mode))
+        throw inOutError(EISDIR);
+    // A file without write permission is refused, also for the administrator, who could
+    // otherwise replace it.
+    if (S_ISREG(t.st.st_mode) && isReadOnlyFile(t.path))
+        throw inOutError(EACCES);
+    return t;
+}
+
+// A new file beside target, for the content to go to first; -1 with errno set.
+int makeTemporary(const std::string& target, std::string& name)
+{
+    // Short and hidden, so a long file name still leaves room for it.
+    std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+    if (base.size() > 64)
+        base.resize(64);
+    name = folderOf(target) + "/." + base + ".XXXXXX";
+    return ::mkostemp(name.data(), O_CLOEXEC);
+}
+
 } // namespace
 
 std::string readWholeFile(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = openRegularForReading(path);
     if (fd < 0)
         throw openError(path);
     std::string content;
@@ -93,25 +213,65 @@ std::string readWholeFile(const std::string& path)
     return content;
 }
 
+void checkWritable(const std::string& path)
+{
+    const Target t = writeTarget(path);
+    if (t.exists && !S_ISREG(t.st.st_mode)) {
+        int fd = ::open(t.path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0)
+            throw inOutError(errno);
+        ::close(fd);
+        return;
+    }
+    if (t.exists)
+        return; // writable, as writeTarget found
+    // A new file must be creatable in its folder.
+    std::string probe;
+    int fd = makeTemporary(t.path, probe);
+    if (fd < 0)
+        throw inOutError(errno == ENAMETOOLONG ? EACCES : errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+}
+
 void writeFileReplacing(const std::string& path, const std::string& content)
 {
-    // A folder standing where the file should be cannot be replaced by a file.
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw inOutError(EISDIR);
-    // Renaming over a read-only file would succeed; writing it must not.
-    if (isReadOnlyFile(path))
-        throw inOutError(EACCES);
+    const Target t = writeTarget(path);
+    // A device or a pipe cannot be replaced by a file, and a file with several names would
+    // lose the others: those are written into.
+    if (t.exists && (!S_ISREG(t.st.st_mode) || t.st.st_nlink > 1)) {
+        writeInPlace(t.path, content, S_ISREG(t.st.st_mode));
+        return;
+    }
 
-    std::string tmp = path + ".XXXXXX";
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
+    std::string tmp;
+    int fd = makeTemporary(t.path, tmp);
+    if (fd < 0) {
+        // No new file can be made beside it (a folder the user may not write to): write
+        // the file itself, which succeeds wherever a plain write would.
+        if (isPermissionError(errno) || errno == ENAMETOOLONG) {
+            writeInPlace(t.path, content, true);
+            return;
+        }
         throw inOutError(errno);
-    // Keep the old file's permissions where there is one.
-    mode_t mode = 0644;
-    if (::stat(path.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
-    ::fchmod(fd, mode);
+    }
+    // The new file takes the old one's owner and permissions, as a file written in place
+    // keeps them; where it cannot, the file is written in place.
+    bool asOld = true;
+    if (t.exists) {
+        asOld = ::fchmod(fd, t.st.st_mode & 07777) == 0;
+        struct stat now;
+        if (asOld && ::fstat(fd, &now) == 0 && (now.st_uid != t.st.st_uid || now.st_gid != t.st.st_gid))
+            asOld = ::fchown(fd, t.st.st_uid, t.st.st_gid) == 0 && ::fchmod(fd, t.st.st_mode & 07777) == 0;
+    } else {
+        asOld = ::fchmod(fd, newFileMode()) == 0;
+    }
+    if (!asOld) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        writeInPlace(t.path, content, true);
+        return;
+    }
 
     bool ok = writeAll(fd, content.data(), content.size()) && ::fsync(fd) == 0;
     int err = errno;
@@ -119,19 +279,26 @@ void writeFileReplacing(const std::string& path, const std::string& content)
         ok = false;
         err = errno;
     }
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
     if (!ok) {
         ::unlink(tmp.c_str());
+        throw inOutError(err);
+    }
+    if (::rename(tmp.c_str(), t.path.c_str()) != 0) {
+        err = errno;
+        ::unlink(tmp.c_str());
+        // A folder that lets a file be made but not replaced (one with the sticky bit):
+        // the file is written in place.
+        if (isPermissionError(err) && t.exists) {
+            writeInPlace(t.path, content, true);
+            return;
+        }
         throw inOutError(err);
     }
 }
 
 ProgressFileReader::ProgressFileReader(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = openRegularForReading(path);
     if (fd < 0)
         throw inOutError(errno);
     bool ok = readAll(fd, content_);
@@ -157,7 +324,8 @@ std::string ProgressFileReader::readLine()
 std::string formatProgressFile(const std::string& engineText, int32_t keywordIndex, bool dedupe, int32_t speed)
 {
     std::string out = engineText + "\r\n";
-    out += std::to_string(static_cast<int64_t>(keywordIndex) - 1) + "\r\n";
+    // The line stays a number the next start can read: the least value stays the least.
+    out += std::to_string(keywordIndex == INT32_MIN ? keywordIndex : keywordIndex - 1) + "\r\n";
     out += dedupe ? "qcyes\r\n" : "qcno\r\n";
     out += std::to_string(speed) + "\r\n";
     return out;

@@ -21,13 +21,21 @@ bool fileExists(const std::string& path);
 // write permission bit (read-only, which holds also for root) or access() refuses writing.
 bool isReadOnlyFile(const std::string& path);
 
-// Reads a whole file; raises EFOpenError "Cannot open file %s" when it cannot be opened.
+// Reads a whole regular file; raises EFOpenError "Cannot open file %s" when it cannot be
+// opened or is no regular file (a pipe or a device is never waited on).
 std::string readWholeFile(const std::string& path);
 
-// Replaces path with content: written to a temporary file in the same folder, flushed to
-// disk and renamed over the old file, so a failed write leaves the old file whole. A
-// read-only file is not replaced. Raises EInOutError with the system error's text.
+// Writes content as the file path, wherever a plain write would succeed, and without ever
+// leaving it half written where that can be helped: the content goes to a temporary file
+// beside it, flushed and renamed over the old one, which keeps its owner and permissions.
+// A symbolic link is followed (the file it names is replaced, the link stays). A device or
+// pipe, a file with more than one name, and a file in a folder where no new file can be
+// made are written in place. A file without write permission is refused, even for root.
+// Raises EInOutError with the system error's text.
 void writeFileReplacing(const std::string& path, const std::string& content);
+
+// Raises the EInOutError writeFileReplacing(path, ...) would raise before writing a byte.
+void checkWritable(const std::string& path);
 
 // The progress file's lines as the program applies them. Reading stops at the first line
 // that fails; the fields before it are set, the rest stay empty.
@@ -39,7 +47,7 @@ struct ProgressRecord {
 };
 
 // A text reader over the progress file: lines end at CR LF or lone LF (a lone CR stays in
-// the line), and reading past the end gives an empty line.
+// the line), and reading past the end gives an empty line. Only a regular file is read.
 class ProgressFileReader {
 public:
     // Raises EInOutError when the file cannot be opened.
@@ -51,7 +59,8 @@ private:
     size_t pos_ = 0;
 };
 
-// Formats the four lines, each followed by CR LF.
+// Formats the four lines, each followed by CR LF. Line 2 is keywordIndex - 1, kept within
+// the 32-bit range so that the next start can read it.
 std::string formatProgressFile(const std::string& engineText, int32_t keywordIndex, bool dedupe, int32_t speed);
 
 int32_t clampSpeed(int32_t value);

@@ -41,3 +41,32 @@ TEST(StrToInt, RefusesEverythingElseWithTheMessage)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StrToInt, QuotesAtMostTwoHundredFiftyFiveCharactersOfALongText)
+{
+    struct Case {
+        std::string text;
+        std::string quoted;
+    } cases[] = {
+        {std::string(255, '7'), std::string(255, '7')},
+        {std::string(256, '7'), std::string(255, '7') + "..."},
+        {std::string(1 << 20, '1'), std::string(255, '1') + "..."},
+        // Characters, not bytes: a cut never splits one.
+        {"x" + [] { std::string s; for (int i = 0; i < 300; ++i) s += "深"; return s; }(),
+         "x" + [] { std::string s; for (int i = 0; i < 254; ++i) s += "深"; return s; }() + "..."},
+    };
+    for (const auto& c : cases) {
+        try {
+            core::StrToInt(c.text);
+            ADD_FAILURE() << "accepted a text of " << c.text.size() << " bytes";
+        } catch (const core::EConvertError& e) {
+            EXPECT_EQ(e.message(), "'" + c.quoted + "' is not a valid integer value") << c.text.size();
+        }
+    }
+    EXPECT_EQ(core::openError(std::string(300, 'p')).message(), "Cannot open file " + std::string(255, 'p') + "...");
+    EXPECT_EQ(core::createError("/tmp/f").message(), "Cannot create file /tmp/f");
+}
+
+} // namespace

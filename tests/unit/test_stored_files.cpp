@@ -1,10 +1,14 @@
 #include "core/Errors.h"
+#include "core/IntConv.h"
 #include "core/StoredFiles.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <dirent.h>
+#include <functional>
+#include <grp.h>
+#include <sys/wait.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -91,12 +95,19 @@ TEST(ProgressReader, MissingFileIsAnInputOutputError)
     }
 }
 
-TEST(ProgressFormat, FourLinesWithCrLf)
+TEST(ProgressFormat, FourLinesWithCrLfWhoseLineTwoReadsBack)
 {
     EXPECT_EQ(core::formatProgressFile("http://x", 0, false, 8), "http://x\r\n-1\r\nqcno\r\n8\r\n");
     EXPECT_EQ(core::formatProgressFile("", 11, true, 1000), "\r\n10\r\nqcyes\r\n1000\r\n");
-    EXPECT_EQ(core::formatProgressFile("e", -5, false, 1), "e\r\n-6\r\nqcno\r\n1\r\n");
-    EXPECT_EQ(core::formatProgressFile("e", INT32_MIN, false, 1), "e\r\n-2147483649\r\nqcno\r\n1\r\n");
+    struct Case {
+        int32_t keywordIndex;
+        const char* line2;
+    } cases[] = {{-5, "-6"}, {INT32_MAX, "2147483646"}, {INT32_MIN + 1, "-2147483648"}, {INT32_MIN, "-2147483648"}};
+    for (const auto& c : cases) {
+        const std::string text = core::formatProgressFile("e", c.keywordIndex, false, 1);
+        EXPECT_EQ(text, std::string("e\r\n") + c.line2 + "\r\nqcno\r\n1\r\n") << c.keywordIndex;
+        EXPECT_EQ(core::StrToInt(c.line2), c.keywordIndex == INT32_MIN ? INT32_MIN : c.keywordIndex - 1);
+    }
 }
 
 TEST(IoErrorText, MapsErrnoToTheUsersTexts)
@@ -169,6 +180,173 @@ TEST(WriteReplacing, ReadOnlyFileIsRefusedAndKept)
     ::chmod(dir.file("f").c_str(), 0644);
     EXPECT_FALSE(core::isReadOnlyFile(dir.file("f")));
     EXPECT_FALSE(core::isReadOnlyFile(dir.file("none")));
+}
+
+// Runs body in a child process, as an ordinary user (uid and gid 65534) when the tests
+// run as root, and gives its result: what body returns, or the errno of an EInOutError
+// it raised plus 1000, or -1 when the child hung or died.
+int inChild(const std::function<int()>& body, bool ordinaryUser)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(20); // a write that blocks must not hang the suite
+        if (ordinaryUser && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+             ::setresuid(65534, 65534, 65534) != 0))
+            ::_exit(99);
+        int result = 0;
+        try {
+            result = body();
+        } catch (const core::EInOutError& e) {
+            result = 1000 + e.errorCode;
+        } catch (...) {
+            result = 98;
+        }
+        ::_exit(result & 0xFF ? result & 0xFF : result >= 1000 ? 200 + (result - 1000) % 50 : 0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The exit status inChild gives for an error number.
+int failedWith(int err) { return (1000 + err) & 0xFF; }
+
+TEST(WriteReplacing, FollowsLinksAndWritesAFileWithSeveralNamesInPlace)
+{
+    Folder dir;
+    dir.write("target", "old");
+    ::chmod(dir.file("target").c_str(), 0640);
+    ::mkdir(dir.file("sub").c_str(), 0755);
+    ASSERT_EQ(::symlink("../target", dir.file("sub/relative").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("sub/relative").c_str(), dir.file("chain").c_str()), 0);
+    core::writeFileReplacing(dir.file("chain"), "through two links");
+    EXPECT_EQ(dir.read("target"), "through two links");
+    struct stat st;
+    ASSERT_EQ(::lstat(dir.file("chain").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::lstat(dir.file("sub/relative").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::stat(dir.file("target").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // A link to a name not yet taken creates the file there, as a plain write does.
+    ASSERT_EQ(::symlink("made", dir.file("dangling").c_str()), 0);
+    core::writeFileReplacing(dir.file("dangling"), "new");
+    EXPECT_EQ(dir.read("made"), "new");
+    ASSERT_EQ(::lstat(dir.file("dangling").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+    // Both names of a file see the new content: it is the same file still.
+    dir.write("first", "old");
+    ASSERT_EQ(::link(dir.file("first").c_str(), dir.file("second").c_str()), 0);
+    struct stat before;
+    ::stat(dir.file("first").c_str(), &before);
+    core::writeFileReplacing(dir.file("first"), "shared");
+    EXPECT_EQ(dir.read("second"), "shared");
+    ASSERT_EQ(::stat(dir.file("first").c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, before.st_ino);
+    EXPECT_EQ(st.st_nlink, 2u);
+
+    // A name as long as a name can be still leaves room for the temporary file.
+    const std::string longName(255, 'n');
+    dir.write(longName, "old");
+    core::writeFileReplacing(dir.file(longName), "long");
+    EXPECT_EQ(dir.read(longName), "long");
+}
+
+TEST(WriteReplacing, AnOrdinaryUserWritesWhereAPlainWriteWould)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to set up files of other owners";
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        bool fileExists;
+        uid_t fileOwner;
+        mode_t fileMode;
+        int result; // of the write as the ordinary user
+        const char* content;
+    } cases[] = {
+        {"folder closed, own file", 0755, true, 65534, 0644, 0, "new"},
+        {"folder closed, file writable by all", 0755, true, 0, 0666, 0, "new"},
+        {"folder closed, file of another", 0755, true, 0, 0644, failedWith(EACCES), "old"},
+        {"folder closed, no file", 0755, false, 0, 0, failedWith(EACCES), nullptr},
+        {"shared folder with the sticky bit, file writable by all", 01777, true, 0, 0666, 0, "new"},
+        {"open folder, file of another writable by all", 0777, true, 0, 0666, 0, "new"},
+        {"open folder, no file", 0777, false, 0, 0, 0, "new"},
+    };
+    for (const auto& c : cases) {
+        Folder dir;
+        ::chmod(dir.file("").c_str(), 0755);
+        ::mkdir(dir.file("home").c_str(), c.folderMode);
+        ::chmod(dir.file("home").c_str(), c.folderMode);
+        const std::string file = dir.file("home/vaxophonescan.ini");
+        if (c.fileExists) {
+            dir.write("home/vaxophonescan.ini", "old");
+            ASSERT_EQ(::chown(file.c_str(), c.fileOwner, c.fileOwner), 0);
+            ::chmod(file.c_str(), c.fileMode);
+        }
+        const int result = inChild([&] {
+            core::writeFileReplacing(file, "new");
+            return 0;
+        }, true);
+        EXPECT_EQ(result, c.result) << c.what;
+        if (c.content) {
+            EXPECT_EQ(dir.read("home/vaxophonescan.ini"), c.content) << c.what;
+        } else {
+            EXPECT_NE(::access(file.c_str(), F_OK), 0) << c.what;
+        }
+        struct stat st;
+        if (c.fileExists && ::stat(file.c_str(), &st) == 0) {
+            EXPECT_EQ(st.st_uid, c.fileOwner) << c.what << ": the file keeps its owner";
+            EXPECT_EQ(st.st_mode & 07777, c.fileMode) << c.what;
+        }
+        EXPECT_EQ(dir.entries() , 1) << c.what;
+    }
+}
+
+TEST(WriteReplacing, TheAdministratorKeepsAFilesOwnerAndPermissions)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root";
+    Folder dir;
+    dir.write("f", "old");
+    ASSERT_EQ(::chown(dir.file("f").c_str(), 65534, 65534), 0);
+    ::chmod(dir.file("f").c_str(), 0604);
+    core::writeFileReplacing(dir.file("f"), "new");
+    struct stat st;
+    ASSERT_EQ(::stat(dir.file("f").c_str(), &st), 0);
+    EXPECT_EQ(dir.read("f"), "new");
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+}
+
+TEST(StoredFiles, APipeIsNeverWaitedOn)
+{
+    Folder dir;
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0666), 0);
+    ASSERT_EQ(::symlink(dir.file("pipe").c_str(), dir.file("link").c_str()), 0);
+    for (const char* name : {"pipe", "link"}) {
+        const std::string path = dir.file(name);
+        // Nobody reads the pipe: writing it fails at once instead of waiting for a reader.
+        EXPECT_EQ(inChild([&] { core::writeFileReplacing(path, "x"); return 0; }, false), failedWith(ENXIO)) << name;
+        EXPECT_EQ(inChild([&] { core::checkWritable(path); return 0; }, false), failedWith(ENXIO)) << name;
+        // Nobody writes it: reading refuses it at once.
+        EXPECT_EQ(inChild([&] {
+            try {
+                core::readWholeFile(path);
+            } catch (const core::EFOpenError&) {
+                return 7;
+            }
+            return 0;
+        }, false), 7) << name;
+        EXPECT_EQ(inChild([&] { core::ProgressFileReader reader(path); return 0; }, false), failedWith(EINVAL)) << name;
+    }
+    struct stat st;
+    ASSERT_EQ(::lstat(dir.file("pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(ReadWholeFile, RaisesOpenErrorWithThePath)

@@ -22,9 +22,10 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeView>
+#include <QTableView>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -171,6 +172,11 @@ TEST_F(MainWindow, KeywordStoreIsReadWithEveryLineEndAndWrittenBackWithCrLf)
         {"lf only", gbk("北京\n上海\n\n广州"), 4, gbk("北京\r\n上海\r\n\r\n广州")},
         {"cr only", gbk("北京\r上海\r"), 2, gbk("北京\r\n上海\r\n")},
         {"empty file", QByteArray(), 0, QByteArray()},
+        // Bytes that read as no character come back as they were.
+        {"bytes of no character", QByteArray("A\x80" "B\r\nC\xFF" "D\r\nH\xA1\xA0I\r\n\xB1"), 4,
+         QByteArray("A\x80" "B\r\nC\xFF" "D\r\nH\xA1\xA0I\r\n\xB1")},
+        {"a lead byte before a digit", QByteArray("\x81" "1 abc\r\n"), 1, QByteArray("\x81" "1 abc\r\n")},
+        {"a lead byte before a line feed", QByteArray("\x81\nx"), 2, QByteArray("\x81\r\nx")},
     };
     for (const auto& c : cases) {
         folder.write(QString::fromUtf8(KeywordStore), c.bytes);
@@ -180,6 +186,29 @@ TEST_F(MainWindow, KeywordStoreIsReadWithEveryLineEndAndWrittenBackWithCrLf)
         form.reset(); // shut-down writes the store
         EXPECT_EQ(folder.read(QString::fromUtf8(KeywordStore)), c.writtenBack) << c.name;
     }
+}
+
+TEST_F(MainWindow, KeywordLinesFollowEveryEditOfTheList)
+{
+    TForm1* f = create();
+    ASSERT_EQ(f->keywordLineCount(), 11);
+    EXPECT_EQ(f->keywordLine(10), gbk("广州 招聘 手机:").toStdString());
+
+    QTextCursor cursor(f->Memo2->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("东莞 模具"));
+    EXPECT_EQ(f->keywordLineCount(), 12);
+    EXPECT_EQ(f->keywordLine(11), gbk("东莞 模具").toStdString());
+
+    f->Memo2->undo();
+    EXPECT_EQ(f->keywordLineCount(), 11);
+    cursor.setPosition(0);
+    cursor.insertText(QStringLiteral("头一行\n"));
+    EXPECT_EQ(f->keywordLine(0), gbk("头一行").toStdString());
+    EXPECT_EQ(f->keywordLine(1), gbk("深圳 机械 手机:").toStdString());
+    f->Memo2->setPlainText(QString());
+    EXPECT_EQ(f->keywordLineCount(), 0);
+    EXPECT_EQ(f->keywordLine(0), "");
 }
 
 TEST_F(MainWindow, KeywordStoreIsWrittenOnlyAtShutDown)
@@ -232,6 +261,11 @@ TEST_F(MainWindow, ProgressFileIsAppliedLineByLineUntilALineFails)
          QStringLiteral("'abc' is not a valid integer value.")},
         {"one line", "only\r\n", "only", 0, false, 8, QStringLiteral("'' is not a valid integer value.")},
         {"no line end at all", "x\r\n4\r\nqcyes\r\n20", "x", 4, true, 20, {}},
+        {"the least index", "x\r\n-2147483648\r\nqcyes\r\n20\r\n", "x", INT32_MIN, true, 20, {}},
+        {"a byte of no character", "x\r\n4\xFF\r\nqcyes\r\n20\r\n", "x", 0, false, 8,
+         QStringLiteral("'4") + QChar(0xEFFF) + QStringLiteral("' is not a valid integer value.")},
+        {"a huge line", "x\r\n" + QByteArray(1 << 20, '9') + "\r\nqcyes\r\n20\r\n", "x", 0, false, 8,
+         QLatin1Char('\'') + QString(255, QLatin1Char('9')) + QStringLiteral("...' is not a valid integer value.")},
     };
     for (const auto& c : cases) {
         folder.write(QString::fromUtf8(ProgressFile), c.file);
@@ -282,6 +316,20 @@ TEST_F(MainWindow, SavingProgressBeforeAnyRunStoresTheReadIndexMinusOne)
     f->SpinEdit1->findChild<QLineEdit*>()->setText(QString());
     f->SpeedButton8->click();
     EXPECT_EQ(folder.read(QString::fromUtf8(ProgressFile)), QByteArray("e\r\n4\r\nqcno\r\n1\r\n"));
+}
+
+TEST_F(MainWindow, TheLeastKeywordIndexIsStoredAsANumberTheNextStartReads)
+{
+    folder.write(QString::fromUtf8(ProgressFile), "e\r\n-2147483648\r\nqcyes\r\n12\r\n");
+    TForm1* f = create();
+    f->SpeedButton8->click();
+    EXPECT_EQ(folder.read(QString::fromUtf8(ProgressFile)), QByteArray("e\r\n-2147483648\r\nqcyes\r\n12\r\n"));
+    form.reset();
+    f = create();
+    EXPECT_EQ(dialogs.count(DialogKind::Error), 0);
+    EXPECT_EQ(f->Run.KeywordIndex, INT32_MIN);
+    EXPECT_TRUE(f->CheckBox1->isChecked());
+    EXPECT_EQ(f->SpinEdit1->value(), 12);
 }
 
 TEST_F(MainWindow, ProgressThatCannotBeWrittenShowsTheErrorAndNoConfirmation)
