@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <unordered_set>
 
+#include <QSet>
+
 namespace core {
 
 std::vector<std::string_view> splitLines(std::string_view text)
@@ -60,10 +62,6 @@ std::string numberListText(const ResultRows& rows)
 
 namespace {
 
-struct Entry {
-    std::string_view line;
-    uint32_t first; // position of its first occurrence among the lines read
-};
 
 bool isDigits(std::string_view s)
 {
@@ -142,27 +140,40 @@ QString toText(std::string_view line)
     bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii)
         return QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
-    return QString::fromStdString(cp936ToUtf8(line));
+    return cp936ToText(line);
 }
 
 struct TextEntry {
-    Entry entry;
+    std::string_view line;
     QString text;
+    QString folded; // the text with letter case folded: equal only for the same line
 };
 
-// Distinct lines in the collator's order; of equal ones the first read stays.
-std::vector<TextEntry> sortOtherLines(std::vector<Entry> entries, const LocaleCompare& order)
+// Of texts the collation calls equal, those that are not the same line are ordered by
+// their folded code units, so every distinct line keeps a fixed place.
+bool tieBefore(const QString& aFolded, const QString& bFolded) { return aFolded < bFolded; }
+
+// Distinct lines in the collator's order; of lines equal but for letter case the first
+// read stays.
+std::vector<TextEntry> sortOtherLines(const std::vector<std::string_view>& entries, const LocaleCompare& order)
 {
     std::vector<TextEntry> items;
     items.reserve(entries.size());
-    for (const auto& e : entries)
-        items.push_back({e, toText(e.line)});
+    QSet<QString> seen;
+    seen.reserve(static_cast<qsizetype>(entries.size()));
+    // entries are in reading order, so the first of a case-folded line is the one kept.
+    for (std::string_view line : entries) {
+        QString text = toText(line);
+        QString folded = text.toCaseFolded();
+        const qsizetype before = seen.size();
+        seen.insert(folded);
+        if (seen.size() != before)
+            items.push_back({line, std::move(text), std::move(folded)});
+    }
 
     std::vector<uint32_t> byOrder(items.size());
     for (uint32_t i = 0; i < byOrder.size(); ++i)
         byOrder[i] = i;
-    std::vector<uint32_t> distinct;
-    // items are in reading order, so a tie on the index keeps the first read in front.
     if (order.hasSortKeys()) {
         std::vector<QCollatorSortKey> keys;
         keys.reserve(items.size());
@@ -170,39 +181,34 @@ std::vector<TextEntry> sortOtherLines(std::vector<Entry> entries, const LocaleCo
             keys.push_back(order.sortKey(item.text));
         std::sort(byOrder.begin(), byOrder.end(), [&](uint32_t a, uint32_t b) {
             int c = keys[a].compare(keys[b]);
-            return c != 0 ? c < 0 : a < b;
+            return c != 0 ? c < 0 : tieBefore(items[a].folded, items[b].folded);
         });
-        for (uint32_t i : byOrder)
-            if (distinct.empty() || keys[distinct.back()].compare(keys[i]) != 0)
-                distinct.push_back(i);
     } else {
         std::sort(byOrder.begin(), byOrder.end(), [&](uint32_t a, uint32_t b) {
             int c = order.compare(items[a].text, items[b].text);
-            return c != 0 ? c < 0 : a < b;
+            return c != 0 ? c < 0 : tieBefore(items[a].folded, items[b].folded);
         });
-        for (uint32_t i : byOrder)
-            if (distinct.empty() || order.compare(items[distinct.back()].text, items[i].text) != 0)
-                distinct.push_back(i);
     }
     std::vector<TextEntry> sorted;
-    sorted.reserve(distinct.size());
-    for (uint32_t i : distinct)
+    sorted.reserve(items.size());
+    for (uint32_t i : byOrder)
         sorted.push_back(std::move(items[i]));
     return sorted;
 }
 
-// Merges the two sorted runs into out; a line of one equal to a line of the other stands
-// once, as the one read first. The digit run is usually long and the other short, so each
-// other line finds its place by galloping instead of walking.
+// Merges the two sorted runs into out. A digit line is never the same line as another
+// one, so both runs' lines all stay. The digit run is usually long and the other short,
+// so each other line finds its place by galloping instead of walking.
 void mergeRuns(const std::vector<std::string_view>& lines, const std::vector<uint32_t>& digits,
                const std::vector<TextEntry>& others, const LocaleCompare& order, std::vector<std::string_view>& out)
 {
     out.reserve(out.size() + digits.size() + others.size());
-    auto digitText = [&](size_t i) {
+    auto before = [&](size_t i, const TextEntry& other) {
         const std::string_view line = lines[digits[i]];
-        return QString::fromLatin1(line.data(), qsizetype(line.size()));
+        const QString digitText = QString::fromLatin1(line.data(), qsizetype(line.size()));
+        const int c = order.compare(digitText, other.text);
+        return c != 0 ? c < 0 : tieBefore(digitText, other.folded);
     };
-    auto before = [&](size_t i, const QString& text) { return order.compare(digitText(i), text) < 0; };
 
     size_t i = 0;
     for (const auto& other : others) {
@@ -210,7 +216,7 @@ void mergeRuns(const std::vector<std::string_view>& lines, const std::vector<uin
         size_t lo = i;
         size_t step = 1;
         size_t hi = i;
-        while (hi < digits.size() && before(hi, other.text)) {
+        while (hi < digits.size() && before(hi, other)) {
             lo = hi + 1;
             hi = i + step;
             step *= 2;
@@ -218,19 +224,14 @@ void mergeRuns(const std::vector<std::string_view>& lines, const std::vector<uin
         hi = std::min(hi, digits.size());
         while (lo < hi) {
             size_t mid = lo + (hi - lo) / 2;
-            if (before(mid, other.text))
+            if (before(mid, other))
                 lo = mid + 1;
             else
                 hi = mid;
         }
         for (; i < lo; ++i)
             out.push_back(lines[digits[i]]);
-        if (i < digits.size() && order.compare(digitText(i), other.text) == 0) {
-            out.push_back(digits[i] < other.entry.first ? lines[digits[i]] : other.entry.line);
-            ++i;
-        } else {
-            out.push_back(other.entry.line);
-        }
+        out.push_back(other.line);
     }
     for (; i < digits.size(); ++i)
         out.push_back(lines[digits[i]]);
@@ -244,7 +245,7 @@ std::vector<std::string_view> sortedDistinctLines(const std::vector<std::string_
     bool hasEmpty = false;
     std::vector<Packed> packed;
     std::vector<uint32_t> longDigits;
-    std::vector<Entry> others;
+    std::vector<std::string_view> others;
     std::unordered_set<std::string_view> seenOthers;
     const bool digitsFast = order.digitsInByteOrder();
     packed.reserve(lines.size());
@@ -259,12 +260,12 @@ std::vector<std::string_view> sortedDistinctLines(const std::vector<std::string_
             else
                 longDigits.push_back(i);
         } else if (seenOthers.insert(line).second) {
-            others.push_back({line, i});
+            others.push_back(line);
         }
     }
 
     const std::vector<uint32_t> digits = sortDigitLines(lines, std::move(packed), std::move(longDigits));
-    std::vector<TextEntry> sortedOthers = sortOtherLines(std::move(others), order);
+    std::vector<TextEntry> sortedOthers = sortOtherLines(others, order);
 
     std::vector<std::string_view> result;
     // An empty line sorts before every other line and equals only another empty line.
@@ -274,79 +275,19 @@ std::vector<std::string_view> sortedDistinctLines(const std::vector<std::string_
     return result;
 }
 
-namespace {
-
-// The file a name stands for: a symbolic link is followed, so the file it points to is
-// replaced and the link stays.
-std::string targetOf(const std::string& path)
-{
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            std::string target(real);
-            std::free(real);
-            return target;
-        }
-    }
-    return path;
-}
-
-bool isDevice(const struct stat& st) { return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode); }
-
-} // namespace
-
 void checkCreatable(const std::string& path)
 {
-    const std::string target = targetOf(path);
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode) || isReadOnlyFile(target))
-            throw createError(path);
-        if (isDevice(st)) {
-            int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-            if (fd < 0)
-                throw createError(path);
-            ::close(fd);
-            return;
-        }
-    }
-    // The new content goes to a temporary file beside the target first.
-    std::string probe = target + ".XXXXXX";
-    int fd = ::mkstemp(probe.data());
-    if (fd < 0)
+    try {
+        checkWritable(path);
+    } catch (const EInOutError&) {
         throw createError(path);
-    ::close(fd);
-    ::unlink(probe.c_str());
+    }
 }
 
 void writeNumberListFile(const std::string& path, const std::string& content)
 {
     checkCreatable(path);
-    const std::string target = targetOf(path);
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0 && isDevice(st)) {
-        // A device cannot be replaced by a file: write into it.
-        int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0)
-            throw createError(path);
-        const char* data = content.data();
-        size_t left = content.size();
-        while (left > 0) {
-            ssize_t n = ::write(fd, data, left);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                int err = n < 0 ? errno : ENOSPC;
-                ::close(fd);
-                throw inOutError(err);
-            }
-            data += n;
-            left -= static_cast<size_t>(n);
-        }
-        ::close(fd);
-        return;
-    }
-    writeFileReplacing(target, content);
+    writeFileReplacing(path, content);
 }
 
 namespace {
@@ -354,11 +295,15 @@ namespace {
 // Appends the whole of an ordinary file; on failure nothing of it is appended.
 void appendFile(const std::string& path, std::string& joined)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A folder, a device or a pipe is no number list: it is refused before it is opened,
+    // since opening a pipe waits for a writer and a device may never end. The open itself
+    // does not wait either, should the name change meanwhile.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw openError(path);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         throw openError(path);
-    struct stat st;
-    // A folder, a device or a pipe is no number list (and a device may never end).
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         throw openError(path);

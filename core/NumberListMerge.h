@@ -21,17 +21,18 @@ std::vector<std::string_view> splitLines(std::string_view text);
 std::string joinLines(const std::vector<std::string_view>& lines);
 std::string numberListText(const ResultRows& rows);
 
-// The sorted line set: the distinct lines in ascending order; of lines that compare equal
-// the first one in `lines` stays, with its own letter case. Lines are code page 936.
+// The sorted line set: the distinct lines in the locale's ascending order. Lines equal
+// but for letter case are one line, of which the first in `lines` stays, with its own
+// case; lines the locale's order calls equal but that differ otherwise all stay, ordered
+// among themselves by the code units of their case-folded text. Lines are code page 936.
 std::vector<std::string_view> sortedDistinctLines(const std::vector<std::string_view>& lines,
                                                   const LocaleCompare& order);
 
 // Raises EFCreateError "Cannot create file %s" when no file can be written under path.
 void checkCreatable(const std::string& path);
 
-// Writes content as the file path. An ordinary file is replaced whole (temporary file and
-// rename), so a failed write keeps the old one; a device is written in place. Raises
-// EFCreateError when the file cannot be created, EInOutError when writing fails.
+// Writes content as the file path, as writeFileReplacing does. Raises EFCreateError when
+// the file cannot be created, EInOutError when writing fails.
 void writeNumberListFile(const std::string& path, const std::string& content);
 
 struct MergeOutcome {
@@ -42,7 +43,8 @@ struct MergeOutcome {
 // Joins the inputs byte for byte in order (nothing between two inputs), then writes the
 // sorted line set of the joined text as output. The output is read like any input when it
 // is one of them, and replaced only at the end. An input that cannot be read stops the
-// joining: the lines before it are still written and its error is returned. Raises (before
+// joining: the lines before it are still written and its error is returned. An input
+// that is no regular file (a folder, device or pipe) cannot be opened. Raises (before
 // reading any input) EFCreateError when the output cannot be created, and EInOutError when
 // writing it fails.
 MergeOutcome mergeNumberListFiles(const std::vector<std::string>& inputs, const std::string& output,

@@ -43,17 +43,28 @@ private:
     QTemporaryDir dir_;
 };
 
-// The sorted line set as plainly as it can be said: insert each line in reading order,
-// skip it when an equal one is there.
-std::vector<std::string> referenceSet(const std::vector<std::string_view>& lines, const core::LocaleCompare& order)
+// The sorted line set as plainly as it can be said, with a collator of its own: lines are
+// the same line when equal with letter case folded; the first read of them stays. The
+// rest stand in the locale's case-blind order, ties broken by the folded code units.
+std::vector<std::string> referenceSet(const std::vector<std::string_view>& lines, const QLocale& locale)
 {
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    auto before = [&](const QString& a, const QString& b) {
+        if (a.isEmpty() || b.isEmpty())
+            return a.isEmpty() && !b.isEmpty();
+        const int c = collator.compare(a, b);
+        return c != 0 ? c < 0 : a.toCaseFolded() < b.toCaseFolded();
+    };
     std::vector<std::pair<QString, std::string>> set;
     for (auto line : lines) {
-        QString text = QString::fromStdString(core::cp936ToUtf8(line));
-        auto at = std::lower_bound(set.begin(), set.end(), text,
-                                   [&](const auto& e, const QString& t) { return order.compare(e.first, t) < 0; });
-        if (at != set.end() && order.compare(at->first, text) == 0)
+        const QString text = core::cp936ToText(line);
+        bool seen = false;
+        for (const auto& e : set)
+            seen = seen || e.first.toCaseFolded() == text.toCaseFolded();
+        if (seen)
             continue;
+        auto at = std::find_if(set.begin(), set.end(), [&](const auto& e) { return before(text, e.first); });
         set.insert(at, {text, std::string(line)});
     }
     std::vector<std::string> out;
@@ -213,7 +224,8 @@ TEST(NumberListMerge, FollowsTheLocaleOrderForMixedLines)
         "", "13800138000", "1380013800", "13", "2", "0", gbk("１３８００１３８０００"), gbk("１３"), gbk("张三"),
         gbk("李四 手机:"), gbk("深圳 机械 手机:"), "abc", "ABC", "Abd", "a", "B", " 13800138000", "13800138000 ",
         "+8613800138000", "138-0013-8000", "_1", "1_", "\x01", "\x01" "5", "z", "Z9", "9z", gbk("Ä"), gbk("ä"),
-        "123456789012345678901", "12345678901234567890", "\xFF\xFF", "\x81"};
+        "123456789012345678901", "12345678901234567890", "\xFF\xFF", "\x81", "13800138000\x01", gbk("あ"),
+        gbk("ア"), gbk("①"), "1", "\xFE\xFF", "a\x81", "A\x81", "a\x82"};
     std::mt19937 rng(11);
     for (const char* name : Locales) {
         core::LocaleCompare order{QLocale(QString::fromLatin1(name))};
@@ -227,8 +239,38 @@ TEST(NumberListMerge, FollowsTheLocaleOrderForMixedLines)
                 }
             }
             std::vector<std::string_view> lines(owned.begin(), owned.end());
-            EXPECT_EQ(strings(core::sortedDistinctLines(lines, order)), referenceSet(lines, order))
+            EXPECT_EQ(strings(core::sortedDistinctLines(lines, order)),
+                      referenceSet(lines, QLocale(QString::fromLatin1(name))))
                 << name << " round " << round;
+        }
+    }
+}
+
+TEST(NumberListMerge, KeepsLinesThatDifferInMoreThanLetterCase)
+{
+    // Lines the collation calls equal stay apart unless they are equal with letter case
+    // folded. Written out: full-width and ASCII digits, kana, circled digits, a control
+    // byte, and bytes that read as no character.
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        std::vector<std::string> sorted;
+    };
+    const std::string fullWidth = gbk("１３８００１３８０００");
+    const Case cases[] = {
+        {"full-width digits", {fullWidth, "13800138000"}, {"13800138000", fullWidth}},
+        {"hiragana and katakana", {gbk("ア"), gbk("あ")}, {gbk("あ"), gbk("ア")}},
+        {"a circled digit", {gbk("①"), "1"}, {"1", gbk("①")}},
+        {"a trailing control byte", {"13800138000\x01", "13800138000"}, {"13800138000", "13800138000\x01"}},
+        {"bytes that are no character", {"a\xFF", "a\x81", "A\xFF", "a\xFE"}, {"a\x81", "a\xFE", "a\xFF"}},
+        {"letter case alone still makes one line", {"Mobile", "MOBILE", "mobile"}, {"Mobile"}},
+        {"full-width letters fold too", {gbk("ＡＢ"), gbk("ａｂ"), "AB"}, {"AB", gbk("ＡＢ")}},
+    };
+    for (const char* name : {"en_US", "zh_CN"}) {
+        core::LocaleCompare order{QLocale(QString::fromLatin1(name))};
+        for (const auto& c : cases) {
+            std::vector<std::string_view> lines(c.lines.begin(), c.lines.end());
+            EXPECT_EQ(strings(core::sortedDistinctLines(lines, order)), c.sorted) << name << ": " << c.what;
         }
     }
 }
@@ -254,7 +296,11 @@ TEST(NumberListMerge, AnInputThatCannotBeOpenedStopsTheJoiningAfterWritingTheLin
     const std::string b = folder.write("b.txt", "2\r\n");
     const std::string after = folder.write("after.txt", "0\r\n");
     ::mkdir(folder.path("folder.txt").c_str(), 0755);
-    const std::string cases[] = {folder.path("gone.txt"), folder.path("folder.txt"), "/dev/zero"};
+    // A pipe nobody writes would keep a blocking open waiting for ever.
+    ::mkfifo(folder.path("pipe.txt").c_str(), 0644);
+    ::symlink(folder.path("pipe.txt").c_str(), folder.path("pipe-link.txt").c_str());
+    const std::string cases[] = {folder.path("gone.txt"), folder.path("folder.txt"), "/dev/zero",
+                                 folder.path("pipe.txt"), folder.path("pipe-link.txt")};
     for (const std::string& bad : cases) {
         const std::string out = folder.write("out.txt", "old\r\n");
         core::MergeOutcome outcome = core::mergeNumberListFiles({a, b, bad, after}, out, core::LocaleCompare());
