@@ -31,10 +31,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
-#include <QTreeView>
+#include <QTableView>
 
 using platform::fromCp936;
 using platform::toCp936;
@@ -79,6 +80,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     buildLayout();
     buildTray();
     connectHandlers();
+    // Any edit of the keyword list, by the user or by the builder, makes its lines anew.
+    connect(Memo2->document(), &QTextDocument::contentsChanged, this, [this] { keywordLines_.reset(); });
     // An error leaving the create handler is shown; start-up goes on.
     platform::guard([this] { FormCreate(); })();
 }
@@ -151,15 +154,24 @@ void TForm1::buildLayout()
 
     Panel1 = makePanel(this);
     ListModel = new platform::ResultListModel(QStringLiteral("手机号码列表"), this);
-    ListView1 = new QTreeView(Panel1);
+    // A report view of one column. Its rows all have one height, so adding rows and showing
+    // the last one costs the same however many rows are listed.
+    ListView1 = new QTableView(Panel1);
     ListView1->setModel(ListModel);
-    ListView1->setRootIsDecorated(false);
-    ListView1->setItemsExpandable(false);
-    ListView1->setUniformRowHeights(true);
+    ListView1->setShowGrid(false);
+    ListView1->setWordWrap(false);
+    ListView1->setCornerButtonEnabled(false);
     ListView1->setSortingEnabled(false);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView1->header()->setSectionsClickable(false);
-    ListView1->header()->setStretchLastSection(false);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->verticalHeader()->hide();
+    ListView1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ListView1->verticalHeader()->setDefaultSectionSize(ListView1->fontMetrics().height() + 4);
+    ListView1->horizontalHeader()->setSectionsClickable(false);
+    ListView1->horizontalHeader()->setHighlightSections(false);
+    ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ListView1->horizontalHeader()->setStretchLastSection(false);
     ListView1->setColumnWidth(0, 229);
 
     Panel3 = makePanel(this);
@@ -282,11 +294,18 @@ int TForm1::Speed() const
     return core::clampSpeed(value);
 }
 
-int TForm1::keywordLineCount() const { return core::MemoLines(toCp936(Memo2->toPlainText())).count(); }
+const core::MemoLines& TForm1::keywordLines() const
+{
+    if (!keywordLines_)
+        keywordLines_.emplace(toCp936(Memo2->toPlainText()));
+    return *keywordLines_;
+}
+
+int TForm1::keywordLineCount() const { return keywordLines().count(); }
 
 std::string TForm1::keywordLine(int index) const
 {
-    const core::MemoLines lines(toCp936(Memo2->toPlainText()));
+    const core::MemoLines& lines = keywordLines();
     return index >= 0 && index < lines.count() ? lines[index] : std::string();
 }
 

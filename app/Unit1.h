@@ -2,11 +2,13 @@
 // The main window: tool row, settings row, result list, keyword list, embedded browser,
 // status bar, tray icon; and the handlers through which a search run proceeds.
 #include "core/Engines.h"
+#include "core/KeywordCross.h"
 #include "core/NumberScan.h"
 #include "core/SearchRunState.h"
 
 #include <QWidget>
 #include <exception>
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -21,7 +23,7 @@ class QPushButton;
 class QSpinBox;
 class QTimer;
 class QToolButton;
-class QTreeView;
+class QTableView;
 
 namespace platform {
 class ResultListModel;
@@ -56,7 +58,7 @@ public:
     QComboBox* ComboBox1;
     // Result list, keyword list, browser.
     QFrame* Panel1;
-    QTreeView* ListView1;
+    QTableView* ListView1;
     platform::ResultListModel* ListModel;
     QFrame* Panel3;
     QPlainTextEdit* Memo2;
@@ -126,7 +128,8 @@ public:
     void ProcessResultPage();
     void ExtractMobileNumbers();
 
-    // The keyword list's lines as the run reads them (code page 936).
+    // The keyword list's lines as the run reads them (code page 936). They are worked out
+    // once per change of the list's text, so a step costs the same however long it is.
     int keywordLineCount() const;
     std::string keywordLine(int index) const;
     // The engine the engine box's text selects now, or nullptr.
@@ -152,5 +155,7 @@ private:
     void layoutChildren();
     void connectHandlers();
     QToolButton* makeToolButton(int index, const QString& caption, const QString& hint, int glyph);
+    const core::MemoLines& keywordLines() const;
     std::exception_ptr pressError_;
+    mutable std::optional<core::MemoLines> keywordLines_; // empty once Memo2's text changes
 };

@@ -22,7 +22,7 @@
 #include <QTimer>
 #include <QThread>
 #include <QToolButton>
-#include <QTreeView>
+#include <QTableView>
 
 using platform::fromCp936;
 using platform::toCp936;
@@ -32,20 +32,21 @@ namespace {
 // A page line is read back at most this many bytes long.
 constexpr size_t MaxPageLineBytes = 4096;
 
-// The result list as number extraction sees it.
+// The result list as number extraction sees it. A page's rows are all in the list before
+// anything is drawn again, so the view takes them in one batch and scrolls once to the
+// last row added, whatever the page's count and the rows already listed.
 class ResultListSink : public core::NumberSink {
 public:
     explicit ResultListSink(TForm1& form) : form_(form) {}
+    ~ResultListSink() override
+    {
+        if (form_.ListModel->showAppended())
+            form_.ListView1->scrollTo(form_.ListModel->index(form_.ListModel->rowCount() - 1, 0),
+                                      QAbstractItemView::EnsureVisible);
+    }
     bool dedupeOn() override { return form_.CheckBox1->isChecked(); }
     const core::ResultRows& rows() const override { return form_.ListModel->rows(); }
-    void appendRow(std::string_view number) override
-    {
-        form_.ListView1->setUpdatesEnabled(false);
-        form_.ListModel->append(number);
-        form_.ListView1->scrollTo(form_.ListModel->index(form_.ListModel->rowCount() - 1, 0),
-                                  QAbstractItemView::EnsureVisible);
-        form_.ListView1->setUpdatesEnabled(true);
-    }
+    void appendRow(std::string_view number) override { form_.ListModel->append(number); }
     void foundCountChanged(int32_t foundCount) override
     {
         form_.StatusBar1->setPanelText(5, QString::number(foundCount));

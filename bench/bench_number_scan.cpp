@@ -1,10 +1,17 @@
 // One result page through number extraction, with the duplicate switch on, against a
-// result list that already holds 0, 10 000 or 100 000 rows.
+// result list that already holds 0, 10 000 or 100 000 rows: the rule alone, and through
+// the main window's real result list and model, shown on an offscreen screen. Also one
+// page that lists 50 000 numbers.
+#include "app/Unit1.h"
 #include "core/Cp936.h"
 #include "core/NumberScan.h"
+#include "platform/ResultListModel.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <random>
 
 namespace {
@@ -102,5 +109,74 @@ void BM_ScanOnly(benchmark::State& st)
     st.counters["candidates"] = static_cast<double>(found);
 }
 BENCHMARK(BM_ScanOnly)->Unit(benchmark::kMicrosecond);
+
+// The main window, shown, with its result list filled to a given number of rows.
+class Window {
+public:
+    Window() : form(std::make_unique<TForm1>())
+    {
+        form->CheckBox1->setChecked(true);
+        form->Run.Prefix1 = "13";
+        form->Run.Prefix2 = "15";
+        form->Run.Prefix3 = "18";
+        form->resize(800, 600);
+        form->show();
+        QApplication::processEvents();
+    }
+    void fill(size_t rows)
+    {
+        form->ListModel->clear();
+        std::mt19937 random(11);
+        for (size_t i = 0; i < rows; ++i)
+            form->ListModel->append("14" + std::to_string(100000000 + random() % 900000000));
+        form->ListModel->showAppended();
+        QApplication::processEvents();
+    }
+    // One page through extraction and the repaint that follows it.
+    void process(const std::vector<std::string>& page)
+    {
+        form->Run.PageLines = page;
+        form->ExtractMobileNumbers();
+        form->Run.PageLines.clear();
+        QApplication::processEvents();
+    }
+    std::unique_ptr<TForm1> form;
+};
+
+void BM_ExtractThroughTheResultList(benchmark::State& st)
+{
+    const std::vector<std::string> page = resultPage();
+    const size_t listed = static_cast<size_t>(st.range(0));
+    Window window;
+    size_t appended = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        window.fill(listed);
+        st.ResumeTiming();
+        window.process(page);
+        appended = window.form->ListModel->rows().size() - listed;
+    }
+    st.counters["appended"] = static_cast<double>(appended);
+    st.counters["per_number_us"] = benchmark::Counter(static_cast<double>(appended) * st.iterations(),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ExtractThroughTheResultList)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Iterations(50);
+
+// One page listing 50 000 different numbers, one to a line, into an empty list.
+void BM_PageOfFiftyThousandNumbers(benchmark::State& st)
+{
+    std::vector<std::string> page;
+    for (int i = 0; i < 50000; ++i)
+        page.push_back("王经理 13" + std::to_string(100000000 + i * 7));
+    Window window;
+    for (auto _ : st) {
+        st.PauseTiming();
+        window.fill(0);
+        st.ResumeTiming();
+        window.process(page);
+    }
+    st.counters["rows"] = static_cast<double>(window.form->ListModel->rows().size());
+}
+BENCHMARK(BM_PageOfFiftyThousandNumbers)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

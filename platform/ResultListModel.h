@@ -1,5 +1,7 @@
 #pragma once
-// The result list's rows behind ListView1: one column, one number per row.
+// The result list's rows behind ListView1: one column, one number per row. Rows are
+// stored at once (the duplicate test sees them) but handed to the views in batches, so a
+// page of numbers costs one layout of the list, not one per number.
 #include "core/ResultRows.h"
 
 #include <QAbstractListModel>
@@ -12,8 +14,11 @@ class ResultListModel : public QAbstractListModel {
 public:
     explicit ResultListModel(const QString& header, QObject* parent = nullptr);
 
+    // Every row, those not yet shown included.
     const core::ResultRows& rows() const { return rows_; }
-    void append(std::string_view caption); // code page 936 bytes
+    void append(std::string_view caption); // code page 936 bytes; shown at showAppended()
+    // Hands the rows appended since the last call to the views; true when there were any.
+    bool showAppended();
     void clear();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -23,6 +28,7 @@ public:
 
 private:
     core::ResultRows rows_;
+    int shown_ = 0; // the rows the views know of
     QString header_;
 };
 
