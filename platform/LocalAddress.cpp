@@ -25,19 +25,21 @@ std::vector<std::string> localHostAddresses()
         return *overrideStore();
     std::vector<std::string> addresses;
     ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) == 0) {
-        for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-            if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
-                continue;
-            if (!(entry->ifa_flags & IFF_UP) || (entry->ifa_flags & IFF_LOOPBACK))
-                continue;
-            char text[INET_ADDRSTRLEN] = {};
-            const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
-            if (::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text))
-                addresses.emplace_back(text);
-        }
-        ::freeifaddrs(list);
+    // A machine that cannot list its interfaces may well be connected: answer nothing, which
+    // lets a search run start, rather than the loop-back address, which refuses it.
+    if (::getifaddrs(&list) != 0)
+        return {};
+    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
+            continue;
+        if (!(entry->ifa_flags & IFF_UP) || (entry->ifa_flags & IFF_LOOPBACK))
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+        if (::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text))
+            addresses.emplace_back(text);
     }
+    ::freeifaddrs(list);
     // Without a connected interface the machine answers for itself with the loop-back address.
     if (addresses.empty())
         addresses.emplace_back("127.0.0.1");

@@ -1,7 +1,7 @@
 #pragma once
 // The addresses the machine answers for itself: the IPv4 addresses of the network
 // interfaces that are up and are not loop-back, in order; "127.0.0.1" alone when there
-// is none (the machine is not connected).
+// is none (the machine is not connected); nothing when the interface listing fails.
 #include <optional>
 #include <string>
 #include <vector>

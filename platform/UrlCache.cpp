@@ -2,12 +2,15 @@
 
 #include "platform/BrowserProfile.h"
 
-#include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QtEndian>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -16,13 +19,169 @@ constexpr quint64 EntryMagic = 0xfcfb6d1ba7725c30ULL;
 constexpr quint32 EntryVersion = 5;
 constexpr int HeaderSize = 24; // magic, version, key length, key hash, padding
 constexpr quint32 MaxKeyLength = 1u << 24; // far beyond any address the browser keeps
+constexpr std::size_t StemLength = 16;
 
-QString entryFile(const QString& folder, const QString& stem, const char* suffix)
+// Never follows a link; a FIFO or device swapped in under an entry's name opens without
+// waiting and is then refused as not regular.
+constexpr int EntryOpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Reads up to length bytes; fewer only at the file's end or on an error.
+std::string readUpTo(int fd, std::size_t length)
 {
-    return folder + QLatin1Char('/') + stem + QLatin1String(suffix);
+    std::string bytes(length, '\0');
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t got = ::read(fd, bytes.data() + done, length - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += std::size_t(got);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Past a leading "<digits>/<digits>/", or 0 when the key does not start so.
+std::size_t keyPrefixLength(const std::string& key)
+{
+    std::size_t at = 0;
+    for (int part = 0; part < 2; ++part) {
+        const std::size_t digits = at;
+        while (at < key.size() && isAsciiDigit(key[at]))
+            ++at;
+        if (at == digits || at == key.size() || key[at] != '/')
+            return 0;
+        ++at;
+    }
+    return at;
+}
+
+// The source address of an opened "_0" file, when it is a regular file of the known layout.
+std::optional<std::string> addressOfOpenEntry(int fd)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    const std::string header = readUpTo(fd, HeaderSize);
+    if (header.size() != HeaderSize)
+        return std::nullopt;
+    const auto* bytes = reinterpret_cast<const uchar*>(header.data());
+    if (qFromLittleEndian<quint64>(bytes) != EntryMagic || qFromLittleEndian<quint32>(bytes + 8) != EntryVersion)
+        return std::nullopt;
+    const quint32 keyLength = qFromLittleEndian<quint32>(bytes + 12);
+    if (keyLength == 0 || keyLength > MaxKeyLength)
+        return std::nullopt;
+    const std::string key = readUpTo(fd, keyLength);
+    if (key.size() != keyLength)
+        return std::nullopt;
+
+    // "1/0/<url>", or with network-isolated caching "1/0/_dk_<site> <site> <url>".
+    std::string address = key.substr(keyPrefixLength(key));
+    address.erase(0, address.rfind(' ') + 1); // npos + 1: nothing
+    if (address.empty() || address.find('\0') != std::string::npos)
+        return std::nullopt;
+    return address;
+}
+
+bool isEntryName(const char* name)
+{
+    if (std::strlen(name) != StemLength + 2 || std::strcmp(name + StemLength, "_0") != 0)
+        return false;
+    return std::all_of(name, name + StemLength, [](char c) { return isAsciiDigit(c) || (c >= 'a' && c <= 'f'); });
 }
 
 } // namespace
+
+// The entry folder opened once, itself never through a link; every name is looked up
+// relative to it, so a folder swapped for a link meanwhile is not entered either.
+class BrowserUrlCache::Folder {
+public:
+    static FolderRef open(const QString& path)
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return nullptr;
+        return std::make_shared<const Folder>(fd);
+    }
+    explicit Folder(int fd) : fd_(fd) {}
+
+    // Names of the regular files named like entries, without "_0", in name order.
+    std::vector<std::string> entryStems() const
+    {
+        std::vector<std::string> stems;
+        const int listing = ::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0);
+        if (listing < 0)
+            return stems;
+        DIR* dir = ::fdopendir(listing);
+        if (!dir) {
+            ::close(listing);
+            return stems;
+        }
+        ::rewinddir(dir); // the copy shares its position with fd_
+        while (const dirent* file = ::readdir(dir)) {
+            if (!isEntryName(file->d_name))
+                continue;
+            if (file->d_type != DT_REG && (file->d_type != DT_UNKNOWN || !isRegular(file->d_name)))
+                continue;
+            stems.emplace_back(file->d_name, StemLength);
+        }
+        ::closedir(dir);
+        std::sort(stems.begin(), stems.end());
+        return stems;
+    }
+
+    std::optional<std::string> address(const std::string& stem) const
+    {
+        const FileDescriptor file(::openat(fd_.get(), (stem + "_0").c_str(), EntryOpenFlags));
+        if (file.get() < 0)
+            return std::nullopt;
+        return addressOfOpenEntry(file.get());
+    }
+
+    bool remove(const std::string& stem, const std::string& address) const
+    {
+        // The name may have been taken by another entry meanwhile: check before removing.
+        if (this->address(stem) != address)
+            return false;
+        const bool removed = removeRegular(stem + "_0");
+        removeRegular(stem + "_1");
+        removeRegular(stem + "_s");
+        return removed;
+    }
+
+private:
+    bool isRegular(const std::string& name) const
+    {
+        struct stat status {};
+        return ::fstatat(fd_.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode);
+    }
+    bool removeRegular(const std::string& name) const
+    {
+        return isRegular(name) && ::unlinkat(fd_.get(), name.c_str(), 0) == 0;
+    }
+
+    FileDescriptor fd_;
+};
 
 BrowserUrlCache::BrowserUrlCache(QString folder) : folder_(std::move(folder)) {}
 
@@ -30,62 +189,31 @@ BrowserUrlCache::~BrowserUrlCache() = default;
 
 std::optional<std::string> BrowserUrlCache::entryAddress(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const FileDescriptor file(::open(QFile::encodeName(path).constData(), EntryOpenFlags));
+    if (file.get() < 0)
         return std::nullopt;
-    const QByteArray header = file.read(HeaderSize);
-    if (header.size() != HeaderSize)
-        return std::nullopt;
-    const auto* bytes = reinterpret_cast<const uchar*>(header.constData());
-    if (qFromLittleEndian<quint64>(bytes) != EntryMagic || qFromLittleEndian<quint32>(bytes + 8) != EntryVersion)
-        return std::nullopt;
-    const quint32 keyLength = qFromLittleEndian<quint32>(bytes + 12);
-    if (keyLength == 0 || keyLength > MaxKeyLength)
-        return std::nullopt;
-    const QByteArray key = file.read(keyLength);
-    if (key.size() != qsizetype(keyLength))
-        return std::nullopt;
-
-    // "1/0/<url>", or with network-isolated caching "1/0/_dk_<site> <site> <url>".
-    static const QRegularExpression prefix(QStringLiteral("^[0-9]+/[0-9]+/"));
-    const QRegularExpressionMatch match = prefix.match(QLatin1String(key));
-    QByteArray address = match.hasMatch() ? key.mid(match.capturedLength()) : key;
-    address = address.mid(address.lastIndexOf(' ') + 1);
-    if (address.isEmpty() || address.contains('\0'))
-        return std::nullopt;
-    return address.toStdString();
+    return addressOfOpenEntry(file.get());
 }
 
-QStringList BrowserUrlCache::entryStems() const
-{
-    static const QRegularExpression name(QStringLiteral("^[0-9a-f]{16}_0$"));
-    QStringList stems;
-    const QStringList files = QDir(folder_).entryList({QStringLiteral("*_0")}, QDir::Files, QDir::Name);
-    for (const QString& file : files)
-        if (name.match(file).hasMatch())
-            stems << file.chopped(2);
-    return stems;
-}
-
-qsizetype BrowserUrlCache::readFrom(const QStringList& stems, qsizetype from, core::UrlCacheEntryInfo* entry,
-                                    std::uint32_t* size, bool* fitted)
+std::ptrdiff_t BrowserUrlCache::readFrom(const Enumeration& enumeration, std::size_t from,
+                                         core::UrlCacheEntryInfo* entry, std::uint32_t* size, bool* fitted)
 {
     *fitted = false;
-    for (qsizetype i = from; i < stems.size(); ++i) {
-        const std::optional<std::string> address = entryAddress(entryFile(folder_, stems[i], "_0"));
+    for (std::size_t i = from; i < enumeration.stems.size(); ++i) {
+        const std::optional<std::string> address = enumeration.folder->address(enumeration.stems[i]);
         if (!address)
             continue; // gone since the listing, or not an entry
         const std::size_t needed = sizeof(core::UrlCacheEntryInfo) + address->size() + 1;
         if (!entry || *size < needed) {
             *size = static_cast<std::uint32_t>(needed);
-            return i;
+            return std::ptrdiff_t(i);
         }
         char* text = reinterpret_cast<char*>(entry) + sizeof(core::UrlCacheEntryInfo);
         std::memcpy(text, address->c_str(), address->size() + 1);
         entry->dwStructSize = sizeof(core::UrlCacheEntryInfo);
         entry->lpszSourceUrlName = text;
         *fitted = true;
-        return i;
+        return std::ptrdiff_t(i);
     }
     return -1;
 }
@@ -96,13 +224,16 @@ core::UrlCacheHandle BrowserUrlCache::FindFirstUrlCacheEntryA(const char* search
     if (!size || (searchPattern && *searchPattern))
         return nullptr;
     auto enumeration = std::make_unique<Enumeration>();
-    enumeration->stems = entryStems();
+    enumeration->folder = Folder::open(folder_);
+    if (!enumeration->folder)
+        return nullptr; // missing, not a folder, or a link: no cache
+    enumeration->stems = enumeration->folder->entryStems();
     bool fitted = false;
-    const qsizetype read = readFrom(enumeration->stems, 0, entry, size, &fitted);
+    const std::ptrdiff_t read = readFrom(*enumeration, 0, entry, size, &fitted);
     if (!fitted)
         return nullptr;
-    enumeration->next = read + 1;
-    handedOut_[entry->lpszSourceUrlName] << enumeration->stems[read];
+    enumeration->next = std::size_t(read) + 1;
+    handedOut_[entry->lpszSourceUrlName].push_back({enumeration->folder, enumeration->stems[read]});
     open_.push_back(std::move(enumeration));
     return open_.back().get();
 }
@@ -115,23 +246,13 @@ bool BrowserUrlCache::FindNextUrlCacheEntryA(core::UrlCacheHandle handle, core::
         return false;
     Enumeration& enumeration = **it;
     bool fitted = false;
-    const qsizetype read = readFrom(enumeration.stems, enumeration.next, entry, size, &fitted);
+    const std::ptrdiff_t read = readFrom(enumeration, enumeration.next, entry, size, &fitted);
+    // A probe does not take the entry it found, but what it skipped is not read again.
+    enumeration.next = read < 0 ? enumeration.stems.size() : std::size_t(read) + (fitted ? 1 : 0);
     if (!fitted)
         return false;
-    enumeration.next = read + 1;
-    handedOut_[entry->lpszSourceUrlName] << enumeration.stems[read];
+    handedOut_[entry->lpszSourceUrlName].push_back({enumeration.folder, enumeration.stems[read]});
     return true;
-}
-
-bool BrowserUrlCache::removeEntry(const QString& stem, const std::string& address)
-{
-    // The name may have been taken by another entry meanwhile: check before removing.
-    if (entryAddress(entryFile(folder_, stem, "_0")) != address)
-        return false;
-    const bool removed = QFile::remove(entryFile(folder_, stem, "_0"));
-    QFile::remove(entryFile(folder_, stem, "_1"));
-    QFile::remove(entryFile(folder_, stem, "_s"));
-    return removed;
 }
 
 bool BrowserUrlCache::DeleteUrlCacheEntry(const char* sourceUrl)
@@ -141,13 +262,17 @@ bool BrowserUrlCache::DeleteUrlCacheEntry(const char* sourceUrl)
     const std::string address(sourceUrl);
     bool removed = false;
     if (auto known = handedOut_.find(address); known != handedOut_.end()) {
-        for (const QString& stem : known->second)
-            removed = removeEntry(stem, address) || removed;
+        // Only the entries it was read from: the walk stays linear however many fail.
+        for (const HandedOut& entry : known->second)
+            removed = entry.folder->remove(entry.stem, address) || removed;
         handedOut_.erase(known);
+        return removed;
     }
-    if (!removed)
-        for (const QString& stem : entryStems())
-            removed = removeEntry(stem, address) || removed;
+    const FolderRef folder = Folder::open(folder_);
+    if (!folder)
+        return false;
+    for (const std::string& stem : folder->entryStems())
+        removed = folder->remove(stem, address) || removed;
     return removed;
 }
 

@@ -174,12 +174,18 @@ TEST_F(RunControl, RefusesWithoutKeywordsOrWithoutANetwork)
     EXPECT_EQ(run.dialogs().shown().last().caption, QStringLiteral("信息"));
     EXPECT_EQ(run.dialogs().count(DialogKind::InputQuery), 0);
 
-    // Only the exact text counts; any other address, loop-back or not, lets the run start.
-    run.dialogs().clear();
-    platform::setLocalHostAddressesOverride(std::vector<std::string>{"127.0.0.1", "127.0.1.1"});
-    run.start(QString());
-    EXPECT_EQ(run.dialogs().count(DialogKind::Information), 0);
-    EXPECT_EQ(run.dialogs().count(DialogKind::InputQuery), 1);
+    // Only the exact text counts; any other address, loop-back or not, lets the run start,
+    // and so does no address at all (the interface listing failed).
+    for (const std::vector<std::string>& addresses : {std::vector<std::string>{"127.0.0.1", "127.0.1.1"},
+                                                       std::vector<std::string>{}}) {
+        SCOPED_TRACE(addresses.size());
+        run.dialogs().clear();
+        platform::setLocalHostAddressesOverride(addresses);
+        EXPECT_EQ(run.form()->GetLocalIP(), addresses.empty() ? "" : addresses.back());
+        run.start(QString());
+        EXPECT_EQ(run.dialogs().count(DialogKind::Information), 0);
+        EXPECT_EQ(run.dialogs().count(DialogKind::InputQuery), 1);
+    }
 
     run.dialogs().clear();
     platform::setLocalHostAddressesOverride(std::vector<std::string>{"192.0.2.10"});

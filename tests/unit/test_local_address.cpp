@@ -3,7 +3,10 @@
 #include "platform/LocalAddress.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <ifaddrs.h>
+#include <sys/resource.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <net/if.h>
@@ -56,6 +59,30 @@ TEST(LocalAddress, ConnectedMachineAnswersWithItsInterfaceAddressNotLoopBack)
     EXPECT_NE(std::find(addresses.begin(), addresses.end(), eth0), addresses.end()) << joined(addresses);
     for (const std::string& address : addresses)
         EXPECT_NE(address.rfind("127.", 0), 0u) << address;
+}
+
+// The listing needs a socket of its own; with no descriptor left to give, it fails. The
+// machine may well be connected then, so the answer is empty, which lets a run start.
+TEST(LocalAddress, FailedInterfaceListingAnswersNothing)
+{
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit lowered = saved;
+    lowered.rlim_cur = rlim_t(lowestFree); // every descriptor below it is taken
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+
+    ifaddrs* list = nullptr;
+    const int listing = ::getifaddrs(&list);
+    const std::vector<std::string> addresses = platform::localHostAddresses();
+
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    if (listing == 0)
+        ::freeifaddrs(list);
+    ASSERT_NE(listing, 0) << "the interface listing did not fail, so this shows nothing";
+    EXPECT_TRUE(addresses.empty()) << joined(addresses);
 }
 
 // Run in a child below: prints what the lookup answers.
