@@ -229,7 +229,7 @@ void checkWritable(const std::string& path)
     std::string probe;
     int fd = makeTemporary(t.path, probe);
     if (fd < 0)
-        throw inOutError(errno == ENAMETOOLONG ? EACCES : errno);
+        throw inOutError(errno);
     ::close(fd);
     ::unlink(probe.c_str());
 }
