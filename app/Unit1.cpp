@@ -186,9 +186,13 @@ void TForm1::buildLayout()
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->hide();
 
+    // The speed is the least time a page is given: a coarse timer may tick up to 5 % early,
+    // and from 20 s on up to a second early; a precise one never ticks before its interval.
     Timer1 = new QTimer(this);
+    Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(8000);
     Timer2 = new QTimer(this);
+    Timer2->setTimerType(Qt::PreciseTimer);
     Timer2->setInterval(60000);
 
     layoutChildren();

@@ -4,6 +4,7 @@
 #include "platform/LocalAddress.h"
 #include "platform/WebBrowser.h"
 #include "support/SearchRunHarness.h"
+#include "support/TickRecorder.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <chrono>
 
 using platform::DialogKind;
 using testsupport::FakePage;
@@ -199,11 +201,29 @@ TEST_F(RunControl, APageThatNeverCompletesIsHandedOverAtTheEleventhTick)
     run.servePages({{address({QStringLiteral("东莞 五金")}, 0, 0, 0), page}});
     int completions = 0;
     QObject::connect(run.form()->WebBrowser1, &platform::WebBrowser::DocumentComplete, [&] { ++completions; });
+
+    // Each poll tick is due a whole interval after the timer was last switched on: at the
+    // start, or by the tick before if that one found a document (it switches the timer off
+    // and, while waiting, on again). A tick without a document leaves the timer running.
+    using testsupport::TickRecorder;
+    const std::chrono::seconds interval(1);
+    TickRecorder ticks(run.form()->Timer1);
+    TickRecorder::Clock::time_point switchedOn = TickRecorder::Clock::now();
+    int due = 0;
+    ticks.beforeTick = [&](TickRecorder::Clock::time_point at) {
+        ++due;
+        EXPECT_GE(at - switchedOn, interval * due) << "tick " << ticks.ticks.size();
+        if (run.form()->WebBrowser1->hasDocument()) {
+            switchedOn = at;
+            due = 0;
+        }
+    };
     QElapsedTimer clock;
     clock.start();
     run.start(QStringLiteral("0"));
     ASSERT_TRUE(run.waitForEnd(60000));
     EXPECT_EQ(completions, 0);
+    EXPECT_GE(ticks.ticks.size(), 11u);
     EXPECT_GE(clock.elapsed(), 10500) << "ten waiting ticks of one second come first";
     EXPECT_EQ(run.rows(), QStringList{QStringLiteral("13800138000")});
     EXPECT_EQ(run.form()->Run.WaitTicks, 0);

@@ -8,6 +8,7 @@
 #include "platform/TrayIcon.h"
 #include "support/Dialogs.h"
 #include "support/TempFolder.h"
+#include "support/TickRecorder.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -26,6 +28,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 using platform::DialogKind;
@@ -157,6 +161,52 @@ TEST_F(MainWindow, SpeedIsReadAsAWholeNumberFromOneToAThousand)
         f->SpinEdit1->findChild<QLineEdit*>()->setText(QString::fromUtf8(c.text));
         EXPECT_EQ(f->Speed(), c.speed) << c.text;
     }
+}
+
+TEST_F(MainWindow, TimerTicksNeverComeBeforeTheirInterval)
+{
+    using testsupport::TickRecorder;
+    TForm1* f = create();
+    // A coarse timer drops the part of a millisecond of its start and rounds the rest to a
+    // multiple of four: most of its starts put every later tick a little early.
+    const std::chrono::milliseconds interval(45);
+    const int starts = 6;
+    const size_t ticksPerStart = 2;
+    struct Case {
+        const char* name;
+        QTimer* timer;
+        std::function<void()> beforeTick;
+    } cases[] = {
+        // The browser holds no document: each poll tick leaves the timer running.
+        {"poll timer", f->Timer1, {}},
+        // The run moves a page on between watchdog ticks, so the watchdog never steps in.
+        {"watchdog", f->Timer2, [f] { ++f->Run.PageCounter; }},
+    };
+    for (const auto& c : cases) {
+        c.timer->setInterval(int(interval.count()));
+        for (int start = 1; start <= starts; ++start) {
+            TickRecorder ticks(c.timer);
+            QEventLoop loop;
+            ticks.beforeTick = [&](TickRecorder::Clock::time_point) {
+                if (c.beforeTick)
+                    c.beforeTick();
+                if (ticks.ticks.size() == ticksPerStart)
+                    loop.quit();
+            };
+            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+            const auto switchedOn = TickRecorder::Clock::now();
+            c.timer->start();
+            // A loop that sleeps until its next event sees each tick the moment it comes.
+            loop.exec();
+            c.timer->stop();
+            ASSERT_EQ(ticks.ticks.size(), ticksPerStart) << c.name;
+            for (size_t k = 0; k < ticksPerStart; ++k)
+                EXPECT_GE(ticks.ticks[k] - switchedOn, interval * (k + 1))
+                    << c.name << ", start " << start << ", tick " << k + 1;
+        }
+    }
+    // No end step ran: the watchdog never pressed the page step.
+    EXPECT_FALSE(folder.exists(QString::fromUtf8(ProgressFile)));
 }
 
 TEST_F(MainWindow, KeywordStoreIsReadWithEveryLineEndAndWrittenBackWithCrLf)
