@@ -234,18 +234,25 @@ TEST_F(RunControl, APageThatDoesNotGiveItsTextHaltsTheRunWithAnError)
 {
     FakePage page;
     page.lines << QStringLiteral("13512345678") << testsupport::nextPageLine(baidu());
-    // Busy long after it has loaded: its text cannot be read in time.
-    page.script = QStringLiteral("setTimeout(function () { var t = Date.now(); while (Date.now() - t < 8000) {} }, 100);");
+    // Its lines are there, but the page waits for an answer the test holds back: nothing in
+    // it can be read until then, however long the run waits for it.
+    page.holdsItsText = true;
     run.setKeywords({QStringLiteral("东莞 五金")});
     run.servePages({{address({QStringLiteral("东莞 五金")}, 0, 0, 0), page}});
     run.form()->PageTextTimeoutMs = 1000;
     run.start(QStringLiteral("0"));
+    ASSERT_TRUE(run.waitFor([&] { return run.server().heldAnswers() == 1; }, 30000));
+    // A held page cannot finish loading; its completion is reported as a frame's would be,
+    // so the next tick hands it over.
+    Q_EMIT run.form()->WebBrowser1->DocumentComplete();
     ASSERT_TRUE(run.waitFor([&] { return run.dialogs().count(DialogKind::Error) == 1; }, 30000));
     EXPECT_EQ(run.dialogs().lastText(DialogKind::Error), QStringLiteral("Interface not supported."));
     EXPECT_TRUE(run.rows().isEmpty());
     EXPECT_FALSE(run.form()->Timer1->isActive());
     EXPECT_FALSE(run.form()->SpeedButton2->isEnabled());
     EXPECT_EQ(run.panel(6), QStringLiteral("正在搜索..."));
+    // Released, the page completes; the halted run still loads nothing more.
+    run.server().releaseHeldAnswers();
     QTest::qWait(1500);
     EXPECT_EQ(run.server().requestedAddresses().size(), 1) << "no further page is loaded";
     run.form()->SpeedButton3->click();
