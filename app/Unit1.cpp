@@ -14,6 +14,7 @@
 #include "platform/Guard.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ResultListModel.h"
+#include "platform/SpinEdit.h"
 #include "platform/StatusBar.h"
 #include "platform/Text.h"
 #include "platform/TrayIcon.h"
@@ -127,7 +128,7 @@ void TForm1::buildLayout()
     Label2 = new QLabel(QStringLiteral("搜索速度[秒]："), Panel2);
     Label2->move(2, 8);
     Label2->adjustSize();
-    SpinEdit1 = new QSpinBox(Panel2);
+    SpinEdit1 = new platform::SpinEdit(Panel2);
     SpinEdit1->setRange(1, 1000);
     SpinEdit1->setValue(8);
     SpinEdit1->setSingleStep(1);

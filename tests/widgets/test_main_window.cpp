@@ -209,6 +209,39 @@ TEST_F(MainWindow, TimerTicksNeverComeBeforeTheirInterval)
     EXPECT_FALSE(folder.exists(QString::fromUtf8(ProgressFile)));
 }
 
+TEST_F(MainWindow, SpeedBoxTakesAnyWholeNumberAndMovesItIntoRangeOnLeaving)
+{
+    TForm1* f = create();
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    QLineEdit* edit = f->SpinEdit1->findChild<QLineEdit*>();
+    struct Case {
+        const char* typed;
+        const char* shown; // while the box has the focus
+        int speed;         // read then, and the box's value once it has lost the focus
+    } cases[] = {
+        {"5000", "5000", 1000}, {"0", "0", 1}, {"", "", 1}, {"-3", "-3", 1},
+        {"1000", "1000", 1000}, {"37", "37", 37}, {"1x2", "12", 12}, // only digits are taken
+    };
+    for (const auto& c : cases) {
+        f->SpinEdit1->setFocus();
+        f->SpinEdit1->selectAll();
+        QTest::keyClick(f->SpinEdit1, Qt::Key_Delete);
+        QTest::keyClicks(f->SpinEdit1, QString::fromUtf8(c.typed));
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.shown)) << c.typed;
+        EXPECT_EQ(f->Speed(), c.speed) << c.typed;
+        QTest::keyClick(f->SpinEdit1, Qt::Key_Tab);
+        EXPECT_FALSE(f->SpinEdit1->hasFocus()) << c.typed;
+        EXPECT_EQ(f->SpinEdit1->value(), c.speed) << c.typed;
+        EXPECT_EQ(edit->text(), QString::number(c.speed)) << c.typed;
+    }
+    // The arrows step within the range as before.
+    f->SpinEdit1->setFocus();
+    QTest::keyClick(f->SpinEdit1, Qt::Key_Down);
+    EXPECT_EQ(f->SpinEdit1->value(), 11);
+}
+
 TEST_F(MainWindow, KeywordStoreIsReadWithEveryLineEndAndWrittenBackWithCrLf)
 {
     struct Case {
