@@ -167,6 +167,8 @@ void TForm1::buildLayout()
     Memo2 = new QPlainTextEdit(Panel3);
     Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Every line is a search phrase: a tab typed into one would be searched for.
+    Memo2->setTabChangesFocus(true);
     Memo2->setPlainText(QString::fromUtf8(BuiltInKeywords));
 
     Panel10 = makePanel(this);

@@ -27,10 +27,12 @@ QLabel* makeLabel(QWidget* parent, const QString& text, QRect place)
     return label;
 }
 
-// Word wrap on and no scroll bars, as the design's memos have.
+// Word wrap on and no scroll bars, as the design's memos have; Tab moves on to the next
+// memo rather than putting a tab into a keyword.
 QPlainTextEdit* makeMemo(QWidget* parent, const QString& text, QRect place)
 {
     auto* memo = new QPlainTextEdit(parent);
+    memo->setTabChangesFocus(true);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

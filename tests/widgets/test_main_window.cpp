@@ -242,6 +242,27 @@ TEST_F(MainWindow, SpeedBoxTakesAnyWholeNumberAndMovesItIntoRangeOnLeaving)
     EXPECT_EQ(f->SpinEdit1->value(), 11);
 }
 
+TEST_F(MainWindow, TabMovesOnFromTheKeywordListWithoutTypingATab)
+{
+    TForm1* f = create();
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    const QString keywords = f->Memo2->toPlainText();
+    struct Case {
+        const char* name;
+        Qt::Key key;
+    } cases[] = {{"Tab", Qt::Key_Tab}, {"Shift+Tab", Qt::Key_Backtab}};
+    for (const auto& c : cases) {
+        f->Memo2->setFocus();
+        f->Memo2->moveCursor(QTextCursor::Down); // in the middle of the list
+        QTest::keyClick(f->Memo2, c.key);
+        EXPECT_FALSE(f->Memo2->hasFocus()) << c.name;
+        EXPECT_EQ(f->Memo2->toPlainText(), keywords) << c.name;
+    }
+    EXPECT_EQ(f->keywordLineCount(), 11);
+}
+
 TEST_F(MainWindow, KeywordStoreIsReadWithEveryLineEndAndWrittenBackWithCrLf)
 {
     struct Case {
