@@ -10,6 +10,7 @@
 #include "platform/Text.h"
 
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -104,6 +105,16 @@ TForm3::~TForm3()
 {
     if (Form3 == this)
         Form3 = nullptr;
+}
+
+void TForm3::keyPressEvent(QKeyEvent* event)
+{
+    // Only the close box or the system menu closes the builder; a dialog's Esc would too.
+    if (event->matches(QKeySequence::Cancel)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TForm3::SpeedButton2Click()

@@ -365,6 +365,24 @@ TEST_F(KeywordBuilder, TabMovesThroughTheMemosInOrderWithoutTypingATab)
     form->hide();
 }
 
+TEST_F(KeywordBuilder, EscLeavesItOpenUntilTheCloseBox)
+{
+    bool openAfterEsc = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        // Esc on the window and on the memo that has the focus.
+        form->Memo1->setFocus();
+        QTest::keyClick(form->Memo1, Qt::Key_Escape);
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+        openAfterEsc = form->isVisible();
+        form->close();
+    });
+    // Should Esc close it, the test still ends.
+    QTimer::singleShot(5000, form.get(), [&] { form->reject(); });
+    main->N20Click();
+    EXPECT_TRUE(openAfterEsc);
+    EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(KeywordBuilder, MainWindowCreateButtonOpensTheBuilder)
 {
     bool opened = false;
