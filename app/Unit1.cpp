@@ -14,6 +14,7 @@
 #include "platform/Guard.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ResultListModel.h"
+#include "platform/SpinEdit.h"
 #include "platform/StatusBar.h"
 #include "platform/Text.h"
 #include "platform/TrayIcon.h"
@@ -130,7 +131,7 @@ void TForm1::buildLayout()
     Label2 = new QLabel(QStringLiteral("搜索速度[秒]："), Panel2);
     Label2->move(2, 8);
     Label2->adjustSize();
-    SpinEdit1 = new QSpinBox(Panel2);
+    SpinEdit1 = new platform::SpinEdit(Panel2);
     SpinEdit1->setRange(1, 1000);
     SpinEdit1->setValue(8);
     SpinEdit1->setSingleStep(1);
@@ -178,6 +179,8 @@ void TForm1::buildLayout()
     Memo2 = new QPlainTextEdit(Panel3);
     Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Every line is a search phrase: a tab typed into one would be searched for.
+    Memo2->setTabChangesFocus(true);
     Memo2->setPlainText(QString::fromUtf8(BuiltInKeywords));
 
     Panel10 = makePanel(this);
@@ -198,9 +201,13 @@ void TForm1::buildLayout()
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->hide();
 
+    // The speed is the least time a page is given: a coarse timer may tick up to 5 % early,
+    // and from 20 s on up to a second early; a precise one never ticks before its interval.
     Timer1 = new QTimer(this);
+    Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(8000);
     Timer2 = new QTimer(this);
+    Timer2->setTimerType(Qt::PreciseTimer);
     Timer2->setInterval(60000);
 
     layoutChildren();

@@ -8,6 +8,7 @@
 #include "platform/Jpeg.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -115,6 +116,17 @@ TForm2::~TForm2()
 }
 
 void TForm2::OKButtonClick() { accept(); }
+
+void TForm2::keyPressEvent(QKeyEvent* event)
+{
+    // It closes by "确 定", Enter, its close box or the system's close command; a dialog's
+    // Esc would be one more way.
+    if (event->matches(QKeySequence::Cancel)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 void TForm2::resizeEvent(QResizeEvent* event)
 {

@@ -29,5 +29,6 @@ public:
     void OKButtonClick();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 };

@@ -5,6 +5,7 @@
 #include "platform/Fonts.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QSessionManager>
 #include <unistd.h>
@@ -14,6 +15,9 @@ int main(int argc, char* argv[])
     // Chromium's sandbox cannot start as root.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The browser engine describes its whole set-up at every start: that is for whoever
+    // looks into the engine, who can have it back through QT_LOGGING_RULES.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("mobilesearch"));
     app.setQuitOnLastWindowClosed(false); // the window may sit in the tray

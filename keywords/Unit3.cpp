@@ -10,6 +10,7 @@
 #include "platform/Text.h"
 
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -27,10 +28,12 @@ QLabel* makeLabel(QWidget* parent, const QString& text, QRect place)
     return label;
 }
 
-// Word wrap on and no scroll bars, as the design's memos have.
+// Word wrap on and no scroll bars, as the design's memos have; Tab moves on to the next
+// memo rather than putting a tab into a keyword.
 QPlainTextEdit* makeMemo(QWidget* parent, const QString& text, QRect place)
 {
     auto* memo = new QPlainTextEdit(parent);
+    memo->setTabChangesFocus(true);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -102,6 +105,16 @@ TForm3::~TForm3()
 {
     if (Form3 == this)
         Form3 = nullptr;
+}
+
+void TForm3::keyPressEvent(QKeyEvent* event)
+{
+    // Only the close box or the system menu closes the builder; a dialog's Esc would too.
+    if (event->matches(QKeySequence::Cancel)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TForm3::SpeedButton2Click()

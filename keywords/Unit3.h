@@ -29,4 +29,7 @@ public:
     void SpeedButton2Click(); // 创建
     void SpeedButton1Click(); // 保存
     void SpeedButton3Click(); // 启用
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -4,6 +4,7 @@
 #include "platform/LocalAddress.h"
 #include "platform/WebBrowser.h"
 #include "support/SearchRunHarness.h"
+#include "support/TickRecorder.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <chrono>
 
 using platform::DialogKind;
 using testsupport::FakePage;
@@ -205,11 +207,29 @@ TEST_F(RunControl, APageThatNeverCompletesIsHandedOverAtTheEleventhTick)
     run.servePages({{address({QStringLiteral("东莞 五金")}, 0, 0, 0), page}});
     int completions = 0;
     QObject::connect(run.form()->WebBrowser1, &platform::WebBrowser::DocumentComplete, [&] { ++completions; });
+
+    // Each poll tick is due a whole interval after the timer was last switched on: at the
+    // start, or by the tick before if that one found a document (it switches the timer off
+    // and, while waiting, on again). A tick without a document leaves the timer running.
+    using testsupport::TickRecorder;
+    const std::chrono::seconds interval(1);
+    TickRecorder ticks(run.form()->Timer1);
+    TickRecorder::Clock::time_point switchedOn = TickRecorder::Clock::now();
+    int due = 0;
+    ticks.beforeTick = [&](TickRecorder::Clock::time_point at) {
+        ++due;
+        EXPECT_GE(at - switchedOn, interval * due) << "tick " << ticks.ticks.size();
+        if (run.form()->WebBrowser1->hasDocument()) {
+            switchedOn = at;
+            due = 0;
+        }
+    };
     QElapsedTimer clock;
     clock.start();
     run.start(QStringLiteral("0"));
     ASSERT_TRUE(run.waitForEnd(60000));
     EXPECT_EQ(completions, 0);
+    EXPECT_GE(ticks.ticks.size(), 11u);
     EXPECT_GE(clock.elapsed(), 10500) << "ten waiting ticks of one second come first";
     EXPECT_EQ(run.rows(), QStringList{QStringLiteral("13800138000")});
     EXPECT_EQ(run.form()->Run.WaitTicks, 0);
@@ -220,18 +240,25 @@ TEST_F(RunControl, APageThatDoesNotGiveItsTextHaltsTheRunWithAnError)
 {
     FakePage page;
     page.lines << QStringLiteral("13512345678") << testsupport::nextPageLine(baidu());
-    // Busy long after it has loaded: its text cannot be read in time.
-    page.script = QStringLiteral("setTimeout(function () { var t = Date.now(); while (Date.now() - t < 8000) {} }, 100);");
+    // Its lines are there, but the page waits for an answer the test holds back: nothing in
+    // it can be read until then, however long the run waits for it.
+    page.holdsItsText = true;
     run.setKeywords({QStringLiteral("东莞 五金")});
     run.servePages({{address({QStringLiteral("东莞 五金")}, 0, 0, 0), page}});
     run.form()->PageTextTimeoutMs = 1000;
     run.start(QStringLiteral("0"));
+    ASSERT_TRUE(run.waitFor([&] { return run.server().heldAnswers() == 1; }, 30000));
+    // A held page cannot finish loading; its completion is reported as a frame's would be,
+    // so the next tick hands it over.
+    Q_EMIT run.form()->WebBrowser1->DocumentComplete();
     ASSERT_TRUE(run.waitFor([&] { return run.dialogs().count(DialogKind::Error) == 1; }, 30000));
     EXPECT_EQ(run.dialogs().lastText(DialogKind::Error), QStringLiteral("Interface not supported."));
     EXPECT_TRUE(run.rows().isEmpty());
     EXPECT_FALSE(run.form()->Timer1->isActive());
     EXPECT_FALSE(run.form()->SpeedButton2->isEnabled());
     EXPECT_EQ(run.panel(6), QStringLiteral("正在搜索..."));
+    // Released, the page completes; the halted run still loads nothing more.
+    run.server().releaseHeldAnswers();
     QTest::qWait(1500);
     EXPECT_EQ(run.server().requestedAddresses().size(), 1) << "no further page is loaded";
     run.form()->SpeedButton3->click();

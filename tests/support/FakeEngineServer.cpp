@@ -11,6 +11,9 @@ namespace testsupport {
 
 namespace {
 
+// What a page that holds its text waits for; no engine query, so it is not recorded.
+const QByteArray HeldAnswerPath = "/held-answer";
+
 bool isEngineQuery(const HttpRequest& request)
 {
     if (!request.target.startsWith("http://") && !request.target.startsWith("https://"))
@@ -30,7 +33,7 @@ QByteArray hexByte(unsigned char byte)
 // Blanks are kept as they are and each line ends at a <br>, so the body's text has exactly
 // these lines. A padding comment after them makes the page long enough that its first half,
 // all that an unfinished page delivers, holds every line.
-QByteArray pageHtml(const QStringList& lines, int padding, const QString& script = QString())
+QByteArray pageHtml(const QStringList& lines, int padding, const QString& script = QString(), bool hold = false)
 {
     QString body;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -40,6 +43,12 @@ QByteArray pageHtml(const QStringList& lines, int padding, const QString& script
     }
     if (!script.isEmpty())
         body += QStringLiteral("<script>window.onload = function () {") + script + QStringLiteral("};</script>");
+    // A synchronous request stops the page's one script thread, and with it the parser and
+    // any reading of the page, until it is answered.
+    if (hold)
+        body += QStringLiteral("<script>var held = new XMLHttpRequest(); held.open('GET', '%1', false);"
+                               " try { held.send(); } catch (e) {}</script>")
+                    .arg(QString::fromLatin1(HeldAnswerPath));
     if (padding > 0)
         body += QStringLiteral("<!--") + QString(padding, QLatin1Char(' ')) + QStringLiteral("-->");
     const QString html = QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
@@ -97,6 +106,8 @@ HttpResponse FakeEngineServer::answer(const HttpRequest& request)
     HttpResponse response;
     response.contentType = "text/html; charset=gb2312";
     if (!isEngineQuery(request)) {
+        if (request.target.endsWith(HeldAnswerPath))
+            response.held = true;
         if (request.target.endsWith("/favicon.ico"))
             response.status = 404;
         response.body = fakePageHtml({});
@@ -108,8 +119,18 @@ HttpResponse FakeEngineServer::answer(const HttpRequest& request)
     response.status = page.status;
     response.neverComplete = page.neverComplete;
     response.body = page.neverComplete ? pageHtml(page.lines, 4096 + 8 * static_cast<int>(page.lines.join(QString()).size()))
-                                       : pageHtml(page.lines, 0, page.script);
+                                       : pageHtml(page.lines, 0, page.script, page.holdsItsText);
     return response;
+}
+
+int FakeEngineServer::heldAnswers() const
+{
+    return sharedPort().heldCount();
+}
+
+void FakeEngineServer::releaseHeldAnswers()
+{
+    sharedPort().releaseHeld();
 }
 
 void FakeEngineServer::routeBrowser() const

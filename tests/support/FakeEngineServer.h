@@ -23,6 +23,10 @@ struct FakePage {
     bool neverComplete = false; // half the page arrives, the load never finishes
     int status = 200;
     QString script; // script of the page, run after it has loaded
+    // After its lines the page waits, script and all, for an answer that the server holds
+    // until releaseHeldAnswers(): its document is there, but it neither completes nor gives
+    // its text.
+    bool holdsItsText = false;
 };
 
 class FakeEngineServer : public QObject {
@@ -42,6 +46,9 @@ public:
     // the browser's own requests (the site icon) are left out.
     QList<QByteArray> requestedAddresses() const { return addresses_; }
     void clear() { addresses_.clear(); }
+    // Answers held for pages that hold their text, not yet released.
+    int heldAnswers() const;
+    void releaseHeldAnswers();
     // Routes the program's browser here; see useProxy.
     void routeBrowser() const;
 

@@ -5,6 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
+#include <utility>
 #include <stdexcept>
 
 namespace testsupport {
@@ -111,6 +112,14 @@ void HttpServer::readFrom(QTcpSocket* socket)
     }
 }
 
+void HttpServer::releaseHeld()
+{
+    const auto held = std::exchange(held_, {});
+    for (const auto& [socket, bytes] : held)
+        if (socket)
+            socket->write(bytes);
+}
+
 void HttpServer::answer(QTcpSocket* socket, const HttpRequest& request)
 {
     const HttpResponse response = handler_ ? handler_(request) : HttpResponse{};
@@ -125,6 +134,10 @@ void HttpServer::answer(QTcpSocket* socket, const HttpRequest& request)
     for (const auto& [key, value] : response.headers)
         head += key + ": " + value + "\r\n";
     head += "\r\n";
+    if (response.held) {
+        held_.append({socket, head + response.body});
+        return;
+    }
     if (response.neverComplete) {
         // The length promises the whole body; half of it comes, the rest never does.
         socket->write(head + response.body.left(response.body.size() / 2));

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <functional>
 
 class QTcpServer;
@@ -30,6 +31,8 @@ struct HttpResponse {
     // Headers and half of the body go out, then the connection stays open: a page whose
     // load never completes.
     bool neverComplete = false;
+    // Nothing goes out until releaseHeld(): whoever waits for the answer waits until then.
+    bool held = false;
 };
 
 class HttpServer : public QObject {
@@ -41,6 +44,10 @@ public:
     quint16 port() const;
     QList<HttpRequest> requests() const { return requests_; }
     void clearRequests() { requests_.clear(); }
+    // Answers held so far and not yet released.
+    int heldCount() const { return int(held_.size()); }
+    // Sends every held answer.
+    void releaseHeld();
 
 Q_SIGNALS:
     void requestReceived(const testsupport::HttpRequest& request);
@@ -54,6 +61,7 @@ private:
     QTcpServer* server_;
     QHash<QTcpSocket*, QByteArray> pending_; // bytes received but not yet a whole request
     QList<HttpRequest> requests_;
+    QList<QPair<QPointer<QTcpSocket>, QByteArray>> held_;
 };
 
 } // namespace testsupport

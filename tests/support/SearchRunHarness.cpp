@@ -79,6 +79,8 @@ SearchRunHarness::~SearchRunHarness()
 {
     engineServer().setPages({});
     engineServer().clear();
+    // A page left waiting would keep the browser's page busy while it is torn down.
+    engineServer().releaseHeldAnswers();
     DestroyForms();
     platform::setLocalHostAddressesOverride(std::nullopt);
 }

@@ -151,6 +151,21 @@ TEST_F(AboutWindow, OpensModallyAndClosesByOkEnterOrCloseBox)
     EXPECT_TRUE(opened.isEmpty());
 }
 
+TEST_F(AboutWindow, EscLeavesItOpen)
+{
+    bool openAfterEsc = false;
+    EXPECT_TRUE(whileOpen([&] {
+        // Esc on the window and on the button that has the focus.
+        about->OKButton->setFocus();
+        QTest::keyClick(about->OKButton, Qt::Key_Escape);
+        QTest::keyClick(about, Qt::Key_Escape);
+        openAfterEsc = about->isVisible();
+        about->OKButton->click();
+    }));
+    EXPECT_TRUE(openAfterEsc);
+    EXPECT_EQ(about->result(), QDialog::Accepted);
+}
+
 TEST_F(AboutWindow, OpensOnlyOnceWhenAskedAgainWhileOpen)
 {
     int windows = 0;

@@ -6,9 +6,11 @@
 #include "support/Dialogs.h"
 #include "support/TempFolder.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -333,6 +335,52 @@ TEST_F(KeywordBuilder, OpensModallyAndKeepsItsMemosBetweenOpenings)
     });
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(text(main->Memo2), QStringLiteral("A x\nB x\n"));
+}
+
+TEST_F(KeywordBuilder, TabMovesThroughTheMemosInOrderWithoutTypingATab)
+{
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    setText(form->Memo3, "A x\n");
+    const QString texts[] = {text(form->Memo1), text(form->Memo2), text(form->Memo3)};
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        QPlainTextEdit* order[4];
+    } cases[] = {
+        {"Tab", Qt::Key_Tab, {form->Memo1, form->Memo2, form->Memo3, form->Memo1}},
+        {"Shift+Tab", Qt::Key_Backtab, {form->Memo1, form->Memo3, form->Memo2, form->Memo1}},
+    };
+    for (const auto& c : cases) {
+        c.order[0]->setFocus();
+        for (int i = 1; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), c.key);
+            EXPECT_EQ(QApplication::focusWidget(), c.order[i]) << c.name << ", step " << i;
+        }
+    }
+    EXPECT_EQ(text(form->Memo1), texts[0]);
+    EXPECT_EQ(text(form->Memo2), texts[1]);
+    EXPECT_EQ(text(form->Memo3), texts[2]);
+    form->hide();
+}
+
+TEST_F(KeywordBuilder, EscLeavesItOpenUntilTheCloseBox)
+{
+    bool openAfterEsc = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        // Esc on the window and on the memo that has the focus.
+        form->Memo1->setFocus();
+        QTest::keyClick(form->Memo1, Qt::Key_Escape);
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+        openAfterEsc = form->isVisible();
+        form->close();
+    });
+    // Should Esc close it, the test still ends.
+    QTimer::singleShot(5000, form.get(), [&] { form->reject(); });
+    main->N20Click();
+    EXPECT_TRUE(openAfterEsc);
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(KeywordBuilder, MainWindowCreateButtonOpensTheBuilder)

@@ -8,6 +8,7 @@
 #include "platform/TrayIcon.h"
 #include "support/Dialogs.h"
 #include "support/TempFolder.h"
+#include "support/TickRecorder.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -27,6 +29,8 @@
 #include <QToolButton>
 #include <QTableView>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 using platform::DialogKind;
@@ -158,6 +162,106 @@ TEST_F(MainWindow, SpeedIsReadAsAWholeNumberFromOneToAThousand)
         f->SpinEdit1->findChild<QLineEdit*>()->setText(QString::fromUtf8(c.text));
         EXPECT_EQ(f->Speed(), c.speed) << c.text;
     }
+}
+
+TEST_F(MainWindow, TimerTicksNeverComeBeforeTheirInterval)
+{
+    using testsupport::TickRecorder;
+    TForm1* f = create();
+    // A coarse timer drops the part of a millisecond of its start and rounds the rest to a
+    // multiple of four: most of its starts put every later tick a little early.
+    const std::chrono::milliseconds interval(45);
+    const int starts = 6;
+    const size_t ticksPerStart = 2;
+    struct Case {
+        const char* name;
+        QTimer* timer;
+        std::function<void()> beforeTick;
+    } cases[] = {
+        // The browser holds no document: each poll tick leaves the timer running.
+        {"poll timer", f->Timer1, {}},
+        // The run moves a page on between watchdog ticks, so the watchdog never steps in.
+        {"watchdog", f->Timer2, [f] { ++f->Run.PageCounter; }},
+    };
+    for (const auto& c : cases) {
+        c.timer->setInterval(int(interval.count()));
+        for (int start = 1; start <= starts; ++start) {
+            TickRecorder ticks(c.timer);
+            QEventLoop loop;
+            ticks.beforeTick = [&](TickRecorder::Clock::time_point) {
+                if (c.beforeTick)
+                    c.beforeTick();
+                if (ticks.ticks.size() == ticksPerStart)
+                    loop.quit();
+            };
+            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+            const auto switchedOn = TickRecorder::Clock::now();
+            c.timer->start();
+            // A loop that sleeps until its next event sees each tick the moment it comes.
+            loop.exec();
+            c.timer->stop();
+            ASSERT_EQ(ticks.ticks.size(), ticksPerStart) << c.name;
+            for (size_t k = 0; k < ticksPerStart; ++k)
+                EXPECT_GE(ticks.ticks[k] - switchedOn, interval * (k + 1))
+                    << c.name << ", start " << start << ", tick " << k + 1;
+        }
+    }
+    // No end step ran: the watchdog never pressed the page step.
+    EXPECT_FALSE(folder.exists(QString::fromUtf8(ProgressFile)));
+}
+
+TEST_F(MainWindow, SpeedBoxTakesAnyWholeNumberAndMovesItIntoRangeOnLeaving)
+{
+    TForm1* f = create();
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    QLineEdit* edit = f->SpinEdit1->findChild<QLineEdit*>();
+    struct Case {
+        const char* typed;
+        const char* shown; // while the box has the focus
+        int speed;         // read then, and the box's value once it has lost the focus
+    } cases[] = {
+        {"5000", "5000", 1000}, {"0", "0", 1}, {"", "", 1}, {"-3", "-3", 1},
+        {"1000", "1000", 1000}, {"37", "37", 37}, {"1x2", "12", 12}, // only digits are taken
+    };
+    for (const auto& c : cases) {
+        f->SpinEdit1->setFocus();
+        f->SpinEdit1->selectAll();
+        QTest::keyClick(f->SpinEdit1, Qt::Key_Delete);
+        QTest::keyClicks(f->SpinEdit1, QString::fromUtf8(c.typed));
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.shown)) << c.typed;
+        EXPECT_EQ(f->Speed(), c.speed) << c.typed;
+        QTest::keyClick(f->SpinEdit1, Qt::Key_Tab);
+        EXPECT_FALSE(f->SpinEdit1->hasFocus()) << c.typed;
+        EXPECT_EQ(f->SpinEdit1->value(), c.speed) << c.typed;
+        EXPECT_EQ(edit->text(), QString::number(c.speed)) << c.typed;
+    }
+    // The arrows step within the range as before.
+    f->SpinEdit1->setFocus();
+    QTest::keyClick(f->SpinEdit1, Qt::Key_Down);
+    EXPECT_EQ(f->SpinEdit1->value(), 11);
+}
+
+TEST_F(MainWindow, TabMovesOnFromTheKeywordListWithoutTypingATab)
+{
+    TForm1* f = create();
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    const QString keywords = f->Memo2->toPlainText();
+    struct Case {
+        const char* name;
+        Qt::Key key;
+    } cases[] = {{"Tab", Qt::Key_Tab}, {"Shift+Tab", Qt::Key_Backtab}};
+    for (const auto& c : cases) {
+        f->Memo2->setFocus();
+        f->Memo2->moveCursor(QTextCursor::Down); // in the middle of the list
+        QTest::keyClick(f->Memo2, c.key);
+        EXPECT_FALSE(f->Memo2->hasFocus()) << c.name;
+        EXPECT_EQ(f->Memo2->toPlainText(), keywords) << c.name;
+    }
+    EXPECT_EQ(f->keywordLineCount(), 11);
 }
 
 TEST_F(MainWindow, KeywordStoreIsReadWithEveryLineEndAndWrittenBackWithCrLf)
