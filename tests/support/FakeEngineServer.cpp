@@ -33,7 +33,7 @@ QByteArray hexByte(unsigned char byte)
 // Blanks are kept as they are and each line ends at a <br>, so the body's text has exactly
 // these lines. A padding comment after them makes the page long enough that its first half,
 // all that an unfinished page delivers, holds every line.
-QByteArray pageHtml(const QStringList& lines, int padding, const QString& script = QString(), bool hold = false)
+QByteArray pageHtml(const QStringList& lines, int padding, bool hold = false)
 {
     QString body;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -41,8 +41,6 @@ QByteArray pageHtml(const QStringList& lines, int padding, const QString& script
             body += QStringLiteral("<br>");
         body += lines[i].toHtmlEscaped();
     }
-    if (!script.isEmpty())
-        body += QStringLiteral("<script>window.onload = function () {") + script + QStringLiteral("};</script>");
     // A synchronous request stops the page's one script thread, and with it the parser and
     // any reading of the page, until it is answered.
     if (hold)
@@ -119,7 +117,7 @@ HttpResponse FakeEngineServer::answer(const HttpRequest& request)
     response.status = page.status;
     response.neverComplete = page.neverComplete;
     response.body = page.neverComplete ? pageHtml(page.lines, 4096 + 8 * static_cast<int>(page.lines.join(QString()).size()))
-                                       : pageHtml(page.lines, 0, page.script, page.holdsItsText);
+                                       : pageHtml(page.lines, 0, page.holdsItsText);
     return response;
 }
 

@@ -22,8 +22,7 @@ struct FakePage {
     QStringList lines;
     bool neverComplete = false; // half the page arrives, the load never finishes
     int status = 200;
-    QString script; // script of the page, run after it has loaded
-    // After its lines the page waits, script and all, for an answer that the server holds
+    // After its lines the page waits for an answer that the server holds
     // until releaseHeldAnswers(): its document is there, but it neither completes nor gives
     // its text.
     bool holdsItsText = false;

@@ -45,7 +45,11 @@ TEST_F(FakeEngineServerTest, EngineHostReachesTheServerAndTheServedLinesReadBack
     for (const QStringList& lines : pages) {
         SCOPED_TRACE(lines.join(QLatin1Char('|')).toStdString());
         fake.clear();
-        fake.setPages([&lines](const QByteArray&) { return FakePage{lines}; });
+        fake.setPages([&lines](const QByteArray&) {
+            FakePage page;
+            page.lines = lines;
+            return page;
+        });
         const std::string address = "http://www.baidu.com/baidu?lm=0&word=%C9%EE%DB%DA+x&pn=0&cl=3";
         load(address);
         EXPECT_EQ(fake.requestedAddresses(), QList<QByteArray>{asRequested(address)});
@@ -83,7 +87,8 @@ TEST_F(FakeEngineServerTest, APageThatNeverCompletesStillShowsItsLines)
 {
     const QStringList lines = {QStringLiteral("第一行 13912345678"), QStringLiteral("下一页")};
     fake.setPages([&lines](const QByteArray& address) {
-        FakePage page{lines};
+        FakePage page;
+        page.lines = lines;
         page.neverComplete = address.contains("pn=0");
         return page;
     });
