@@ -190,9 +190,8 @@ Target writeTarget(const std::string& path)
 int makeTemporary(const std::string& target, std::string& name)
 {
     // Short and hidden, so a long file name still leaves room for it.
-    std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
-    if (base.size() > 64)
-        base.resize(64);
+    const size_t slash = target.rfind('/');
+    std::string base = target.substr(slash == std::string::npos ? 0 : slash + 1, 64);
     name = folderOf(target) + "/." + base + ".XXXXXX";
     return ::mkostemp(name.data(), O_CLOEXEC);
 }
