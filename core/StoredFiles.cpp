@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -109,14 +110,18 @@ std::string folderOf(const std::string& path)
 }
 
 // The file a name stands for: symbolic links are followed, also to a name that does not
-// exist yet, where a plain write would create the file.
+// exist yet, where a plain write would create the file. As many links are followed as the
+// system itself follows in one path.
 std::string followLinks(const std::string& path)
 {
+    constexpr int MaxLinks = 40;
     std::string current = path;
-    for (int hops = 0; hops < 40; ++hops) {
+    for (int hops = 0;; ++hops) {
         struct stat st;
         if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return current;
+        if (hops == MaxLinks)
+            throw inOutError(ELOOP);
         std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
         const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
         if (n < 0 || static_cast<size_t>(n) >= target.size())
@@ -124,7 +129,6 @@ std::string followLinks(const std::string& path)
         target.resize(static_cast<size_t>(n));
         current = !target.empty() && target[0] == '/' ? target : folderOf(current) + "/" + target;
     }
-    throw inOutError(ELOOP);
 }
 
 // The mode a plain create gives a new file: 0666 less the process's umask.
@@ -141,23 +145,99 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
+bool writeAllAt(int fd, const char* data, size_t size, off_t offset)
+{
+    while (size > 0) {
+        ssize_t n = ::pwrite(fd, data, size, offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+// Puts the file back to oldSize after a failed attempt to make room past its end.
+void restoreLength(int fd, off_t oldSize)
+{
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size != oldSize)
+        (void)::ftruncate(fd, oldSize);
+}
+
+// Writes a regular file's new content over its old one. The old content is overwritten
+// only once the new content is known to fit: the room is reserved first, and the part
+// past the old end is written before anything of the old. Should that fail (a full disk,
+// the file size limit), the file keeps its old content and length. Returns false with
+// errno set.
+bool overwriteRegular(int fd, const std::string& content, off_t oldSize)
+{
+    const off_t newSize = static_cast<off_t>(content.size());
+    if (newSize > 0) {
+        // Also takes the holes of a sparse file, which the overwrite would need. Where the
+        // file system cannot reserve, writing the new tail first still makes the room.
+        int rc;
+        do
+            rc = ::fallocate(fd, 0, 0, newSize);
+        while (rc != 0 && errno == EINTR);
+        if (rc != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+            const int err = errno;
+            restoreLength(fd, oldSize);
+            errno = err;
+            return false;
+        }
+    }
+    if (newSize > oldSize &&
+        !writeAllAt(fd, content.data() + oldSize, static_cast<size_t>(newSize - oldSize), oldSize)) {
+        const int err = errno;
+        restoreLength(fd, oldSize);
+        errno = err;
+        return false;
+    }
+    return writeAllAt(fd, content.data(), static_cast<size_t>(std::min(newSize, oldSize)), 0) &&
+           (newSize >= oldSize || ::ftruncate(fd, newSize) == 0) && ::fsync(fd) == 0;
+}
+
 // Writes into the file itself, as a plain write does: the way for devices and pipes, for
-// files with several names, and where no new file can be made beside the file.
-void writeInPlace(const std::string& target, const std::string& content, bool truncate)
+// files with several names, and where the file cannot be replaced by a new one. A regular
+// file keeps its old content whole when the new one does not fit; one made here and not
+// written is removed again.
+void writeInPlace(const std::string& target, const std::string& content)
 {
     // Not blocking: a pipe nobody reads gives an error instead of freezing the program.
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (truncate ? O_TRUNC : 0);
-    int fd = ::open(target.c_str(), flags, 0666);
+    const int flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    bool created = false;
+    int fd = ::open(target.c_str(), flags);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(target.c_str(), flags | O_CREAT | O_EXCL, 0666);
+        created = fd >= 0;
+    }
     if (fd < 0)
         throw inOutError(errno);
-    bool ok = writeAll(fd, content.data(), content.size());
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok) {
+        ok = S_ISREG(st.st_mode) ? overwriteRegular(fd, content, st.st_size)
+                                 : writeAll(fd, content.data(), content.size());
+    }
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         err = errno;
     }
-    if (!ok)
+    if (!ok) {
+        if (created)
+            ::unlink(target.c_str());
         throw inOutError(err);
+    }
 }
 
 bool isPermissionError(int err) { return err == EACCES || err == EPERM; }
@@ -239,7 +319,7 @@ void writeFileReplacing(const std::string& path, const std::string& content)
     // A device or a pipe cannot be replaced by a file, and a file with several names would
     // lose the others: those are written into.
     if (t.exists && (!S_ISREG(t.st.st_mode) || t.st.st_nlink > 1)) {
-        writeInPlace(t.path, content, S_ISREG(t.st.st_mode));
+        writeInPlace(t.path, content);
         return;
     }
 
@@ -249,7 +329,7 @@ void writeFileReplacing(const std::string& path, const std::string& content)
         // No new file can be made beside it (a folder the user may not write to): write
         // the file itself, which succeeds wherever a plain write would.
         if (isPermissionError(errno) || errno == ENAMETOOLONG) {
-            writeInPlace(t.path, content, true);
+            writeInPlace(t.path, content);
             return;
         }
         throw inOutError(errno);
@@ -268,7 +348,7 @@ void writeFileReplacing(const std::string& path, const std::string& content)
     if (!asOld) {
         ::close(fd);
         ::unlink(tmp.c_str());
-        writeInPlace(t.path, content, true);
+        writeInPlace(t.path, content);
         return;
     }
 
@@ -285,10 +365,11 @@ void writeFileReplacing(const std::string& path, const std::string& content)
     if (::rename(tmp.c_str(), t.path.c_str()) != 0) {
         err = errno;
         ::unlink(tmp.c_str());
-        // A folder that lets a file be made but not replaced (one with the sticky bit):
-        // the file is written in place.
-        if (isPermissionError(err) && t.exists) {
-            writeInPlace(t.path, content, true);
+        // A file that can be written but not replaced (in a folder with the sticky bit,
+        // bind-mounted over its name, or on another file system than its folder) is
+        // written in place.
+        if ((isPermissionError(err) || err == EBUSY || err == EXDEV) && t.exists) {
+            writeInPlace(t.path, content);
             return;
         }
         throw inOutError(err);

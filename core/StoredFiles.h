@@ -29,9 +29,11 @@ std::string readWholeFile(const std::string& path);
 // leaving it half written where that can be helped: the content goes to a temporary file
 // beside it, flushed and renamed over the old one, which keeps its owner and permissions.
 // A symbolic link is followed (the file it names is replaced, the link stays). A device or
-// pipe, a file with more than one name, and a file in a folder where no new file can be
-// made are written in place. A file without write permission is refused, even for root.
-// Raises EInOutError with the system error's text.
+// pipe, a file with more than one name, a file whose owner a new file cannot take, one in
+// a folder where no new file can be made, and one that cannot be renamed over are written
+// in place, with the room for the new content reserved first: a write that fails leaves
+// the old content whole either way. A file without write permission is refused, even for
+// root. Raises EInOutError with the system error's text.
 void writeFileReplacing(const std::string& path, const std::string& content);
 
 // Raises the EInOutError writeFileReplacing(path, ...) would raise before writing a byte.

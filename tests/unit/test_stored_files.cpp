@@ -6,12 +6,15 @@
 #include <csignal>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <sys/wait.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -321,6 +324,217 @@ TEST(WriteReplacing, TheAdministratorKeepsAFilesOwnerAndPermissions)
     EXPECT_EQ(st.st_uid, 65534u);
     EXPECT_EQ(st.st_gid, 65534u);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
+}
+
+// In a child: files may grow to at most limit bytes, and a write past that fails (EFBIG)
+// as a write to a full disk does, without killing the process.
+void limitFileSize(rlim_t limit)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit r{limit, limit};
+    if (::setrlimit(RLIMIT_FSIZE, &r) != 0)
+        ::_exit(97);
+}
+
+// Lines as a keyword store holds them, about size bytes long.
+std::string storeText(const char* line, size_t size)
+{
+    std::string text;
+    while (text.size() < size)
+        text += std::string(line) + std::to_string(text.size()) + "\r\n";
+    return text;
+}
+
+TEST(WriteReplacing, AnInPlaceWriteThatDoesNotFitKeepsTheOldFileUnderEveryName)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to set up files of other owners";
+    const std::string oldText = storeText("深圳 机械 手机:", 3000);
+    const std::string newText = storeText("广州 招聘 手机:", 12000);
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        uid_t fileOwner;
+        mode_t fileMode;
+        bool secondName;
+        bool ordinaryUser;
+    } cases[] = {
+        {"a file with two names", 0755, 0, 0644, true, false},
+        {"a file with two names, of an ordinary user", 0777, 65534, 0640, true, true},
+        {"the user's own file in a folder closed to the user", 0755, 65534, 0644, false, true},
+        {"a file of another user, writable by all", 0777, 0, 0666, false, true},
+        {"a file of another user in a shared folder with the sticky bit", 01777, 0, 0666, false, true},
+    };
+    for (const auto& c : cases) {
+        Folder dir;
+        ::chmod(dir.file("").c_str(), 0755);
+        ::mkdir(dir.file("home").c_str(), c.folderMode);
+        ::chmod(dir.file("home").c_str(), c.folderMode);
+        const std::string file = dir.file("home/daruzizovavev.ini");
+        dir.write("home/daruzizovavev.ini", oldText);
+        ASSERT_EQ(::chown(file.c_str(), c.fileOwner, c.fileOwner), 0);
+        ::chmod(file.c_str(), c.fileMode);
+        if (c.secondName) {
+            ASSERT_EQ(::link(file.c_str(), dir.file("home/second").c_str()), 0);
+        }
+        struct stat before;
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+        const int names = dir.entries();
+
+        // Room for the old content but not for the new: the write fails and nothing of
+        // the old content is lost.
+        EXPECT_EQ(inChild([&] {
+            limitFileSize(8192);
+            core::writeFileReplacing(file, newText);
+            return 0;
+        }, c.ordinaryUser), failedWith(EFBIG)) << c.what;
+        EXPECT_TRUE(dir.read("home/daruzizovavev.ini") == oldText) << c.what;
+        if (c.secondName) {
+            EXPECT_TRUE(dir.read("home/second") == oldText) << c.what;
+        }
+
+        // With room it grows, then shrinks, and stays the same file.
+        for (const std::string& text : {newText, std::string("short\r\n")}) {
+            EXPECT_EQ(inChild([&] {
+                core::writeFileReplacing(file, text);
+                return 0;
+            }, c.ordinaryUser), 0) << c.what;
+            EXPECT_TRUE(dir.read("home/daruzizovavev.ini") == text) << c.what;
+            if (c.secondName) {
+                EXPECT_TRUE(dir.read("home/second") == text) << c.what;
+            }
+        }
+        struct stat after;
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
+        EXPECT_EQ(after.st_uid, c.fileOwner) << c.what;
+        EXPECT_EQ(after.st_mode & 07777, c.fileMode) << c.what;
+        EXPECT_EQ(dir.entries(), names) << c.what << ": no temporary file is left";
+    }
+}
+
+// Runs body as root in a child with mount points of its own, which vanish with it; gives
+// what body returns, or -2 where mounting is not allowed.
+int inMountNamespace(const std::function<int()>& body)
+{
+    return inChild([&] {
+        if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return 77;
+        return body();
+    }, false);
+}
+
+bool fileHolds(const std::string& path, const std::string& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str() == bytes;
+}
+
+TEST(WriteReplacing, ANearlyFullDiskKeepsTheOldFileWhole)
+{
+    // The keyword store on a disk with 20 KB free, a list of 120 KB pasted: the write
+    // fails with "Disk full" and both names of a hard-linked store keep the old list.
+    Folder dir;
+    const std::string disk = dir.file("disk");
+    ::mkdir(disk.c_str(), 0755);
+    const std::string oldText = storeText("深圳 机械 手机:", 30 * 1024);
+    const std::string newText = storeText("广州 招聘 手机:", 120 * 1024);
+    const int result = inMountNamespace([&] {
+        if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+            return 77;
+        const std::string store = disk + "/daruzizovavev.ini";
+        for (bool secondName : {false, true}) {
+            ::unlink((disk + "/second").c_str());
+            { std::ofstream(store, std::ios::binary) << oldText; }
+            if (secondName && ::link(store.c_str(), (disk + "/second").c_str()) != 0)
+                return 10;
+            // 32 KB for the store and 204 KB of other files: 20 KB stay free.
+            { std::ofstream(disk + "/filler", std::ios::binary) << std::string(204 * 1024, 'f'); }
+            try {
+                core::writeFileReplacing(store, newText);
+                return 11;
+            } catch (const core::EInOutError& e) {
+                if (e.message() != "Disk full")
+                    return 12;
+            }
+            if (!fileHolds(store, oldText) || (secondName && !fileHolds(disk + "/second", oldText)))
+                return 13;
+            // Once there is room again, the new list is written.
+            ::unlink((disk + "/filler").c_str());
+            core::writeFileReplacing(store, newText);
+            if (!fileHolds(store, newText) || (secondName && !fileHolds(disk + "/second", newText)))
+                return 14;
+        }
+        return 0;
+    });
+    if (result == 77)
+        GTEST_SKIP() << "mounting is not allowed here";
+    EXPECT_EQ(result, 0);
+}
+
+TEST(WriteReplacing, AFileThatCannotBeRenamedOverIsWrittenInPlace)
+{
+    // A file bind-mounted over the name: renaming over it is refused ("busy"), writing
+    // into it is not.
+    Folder dir;
+    dir.write("real", "old content of the file");
+    dir.write("name", "");
+    const std::string name = dir.file("name");
+    const std::string real = dir.file("real");
+    const int result = inMountNamespace([&] {
+        if (::mount(real.c_str(), name.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return 77;
+        try {
+            limitFileSize(64);
+            core::writeFileReplacing(name, std::string(100, 'x'));
+            return 20;
+        } catch (const core::EInOutError& e) {
+            if (e.errorCode != EFBIG || !fileHolds(real, "old content of the file"))
+                return 21;
+        }
+        core::writeFileReplacing(name, "new");
+        if (!fileHolds(name, "new") || !fileHolds(real, "new"))
+            return 22;
+        return 0;
+    });
+    if (result == 77)
+        GTEST_SKIP() << "mounting is not allowed here";
+    EXPECT_EQ(result, 0) << "1000 + errno when the write raised: " << result;
+}
+
+TEST(WriteReplacing, FollowsAsManyLinksAsTheSystemDoes)
+{
+    for (int links : {40, 41}) {
+        Folder dir;
+        dir.write("target", "old");
+        std::string next = "target";
+        for (int i = 1; i <= links; ++i) {
+            const std::string name = "l" + std::to_string(i);
+            ASSERT_EQ(::symlink(next.c_str(), dir.file(name).c_str()), 0);
+            next = name;
+        }
+        const std::string first = dir.file(next);
+        const int fd = ::open(first.c_str(), O_RDONLY);
+        const bool systemFollows = fd >= 0;
+        if (fd >= 0)
+            ::close(fd);
+        EXPECT_EQ(systemFollows, links == 40);
+        if (systemFollows) {
+            core::writeFileReplacing(first, "new");
+            EXPECT_EQ(dir.read("target"), "new");
+        } else {
+            try {
+                core::writeFileReplacing(first, "new");
+                ADD_FAILURE() << links << " links";
+            } catch (const core::EInOutError& e) {
+                EXPECT_EQ(e.errorCode, ELOOP);
+            }
+            EXPECT_EQ(dir.read("target"), "old");
+        }
+    }
 }
 
 TEST(StoredFiles, APipeIsNeverWaitedOn)
