@@ -100,6 +100,8 @@ QToolButton* TForm1::makeToolButton(int index, const QString& caption, const QSt
     button->setText(caption);
     button->setToolTip(hint);
     button->setAutoRaise(true); // flat: the border shows only under the pointer
+    // A speed button is pressed with the mouse only: no Tab stop, no focus frame.
+    button->setFocusPolicy(Qt::NoFocus);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setIcon(platform::glyphIcon(static_cast<platform::Glyph>(glyph)));
     button->setIconSize(QSize(16, 16));

@@ -40,9 +40,14 @@ public:
     explicit ResultListSink(TForm1& form) : form_(form) {}
     ~ResultListSink() override
     {
-        if (form_.ListModel->showAppended())
-            form_.ListView1->scrollTo(form_.ListModel->index(form_.ListModel->rowCount() - 1, 0),
-                                      QAbstractItemView::EnsureVisible);
+        if (!form_.ListModel->showAppended())
+            return;
+        // The view lays out new rows later, when it next draws; until then its scroll range
+        // ends at the old last row and a scroll stops short. Laying out now takes the place
+        // of that later layout, so the page still costs one.
+        form_.ListView1->doItemsLayout();
+        form_.ListView1->scrollTo(form_.ListModel->index(form_.ListModel->rowCount() - 1, 0),
+                                  QAbstractItemView::EnsureVisible);
     }
     bool dedupeOn() override { return form_.CheckBox1->isChecked(); }
     const core::ResultRows& rows() const override { return form_.ListModel->rows(); }

@@ -11,6 +11,7 @@
 #include "support/TickRecorder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -264,6 +265,46 @@ TEST_F(MainWindow, TabMovesOnFromTheKeywordListWithoutTypingATab)
     EXPECT_EQ(f->keywordLineCount(), 11);
 }
 
+TEST_F(MainWindow, TheToolButtonsAreNoKeyboardStop)
+{
+    TForm1* f = create();
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    const QList<QToolButton*> toolButtons = {f->SpeedButton2, f->SpeedButton3, f->SpeedButton5,
+                                             f->SpeedButton8, f->SpeedButton6, f->SpeedButton1,
+                                             f->SpeedButton4, f->SpeedButton9, f->SpeedButton10};
+    // The keyboard runs through the settings row and the two lists; one step past either end
+    // of that run lands on no tool button.
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        QWidget* start;
+        QList<QWidget*> order;
+    } cases[] = {
+        {"Tab", Qt::Key_Tab, f->SpinEdit1, {f->CheckBox1, f->ComboBox1, f->ListView1, f->Memo2}},
+        {"Shift+Tab", Qt::Key_Backtab, f->Memo2, {f->ListView1, f->ComboBox1, f->CheckBox1, f->SpinEdit1}},
+    };
+    for (const auto& c : cases) {
+        c.start->setFocus();
+        for (int i = 0; i <= c.order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), c.key);
+            QWidget* now = QApplication::focusWidget();
+            if (i < c.order.size()) {
+                EXPECT_EQ(now, c.order[i]) << c.name << " " << i + 1;
+            }
+            for (QToolButton* b : toolButtons)
+                EXPECT_NE(now, b) << b->text().toStdString() << " took the focus by " << c.name;
+        }
+    }
+    for (QToolButton* b : toolButtons)
+        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << b->text().toStdString();
+    // A click leaves the focus where it was.
+    f->Memo2->setFocus();
+    QTest::mouseClick(f->SpeedButton3, Qt::LeftButton);
+    EXPECT_TRUE(f->Memo2->hasFocus());
+}
+
 TEST_F(MainWindow, KeywordStoreIsReadWithEveryLineEndAndWrittenBackWithCrLf)
 {
     struct Case {
@@ -467,6 +508,63 @@ TEST_F(MainWindow, ProgressFileThatIsAFolderIsNotRead)
     TForm1* f = create();
     EXPECT_EQ(f->ComboBox1->currentText(), QString::fromStdString(core::DefaultEngineSelector()));
     EXPECT_EQ(dialogs.shown().size(), 0);
+}
+
+// A result page with count numbers that begin with 13, one to a line, from first on.
+std::vector<std::string> pageOfNumbers(int first, int count)
+{
+    std::vector<std::string> lines;
+    for (int i = first; i < first + count; ++i)
+        lines.push_back("联系人 13" + std::to_string(100000000 + i));
+    return lines;
+}
+
+TEST_F(MainWindow, TheResultListShowsTheLastRowOfEveryPage)
+{
+    TForm1* f = create();
+    f->Run.Prefix1 = "13";
+    f->Run.Prefix2 = "15";
+    f->Run.Prefix3 = "18";
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    auto lastRowInView = [&] {
+        const int last = f->ListModel->rowCount() - 1;
+        const QRect row = f->ListView1->visualRect(f->ListModel->index(last, 0));
+        return last >= 0 && f->ListView1->viewport()->rect().intersects(row);
+    };
+    auto processPage = [&](const std::vector<std::string>& lines) {
+        f->Run.PageLines = lines;
+        f->ExtractMobileNumbers();
+        f->Run.PageLines.clear();
+    };
+
+    struct Case {
+        const char* what;
+        int listed;  // rows in the list before the run's pages
+        int pages;
+        int perPage;
+    } cases[] = {
+        {"one page of 29 numbers", 0, 1, 29},
+        {"eleven pages of 30 numbers", 0, 11, 30},
+        {"a page after 10000 rows", 10000, 1, 30},
+        {"a page of 3 numbers after a full view", 0, 2, 3},
+    };
+    for (const auto& c : cases) {
+        f->ListModel->clear();
+        for (int i = 0; i < c.listed; ++i)
+            f->ListModel->append("14" + std::to_string(100000000 + i));
+        f->ListModel->showAppended();
+        QCoreApplication::processEvents();
+        int first = 0;
+        for (int page = 0; page < c.pages; ++page) {
+            processPage(pageOfNumbers(first, c.perPage));
+            first += c.perPage;
+            EXPECT_TRUE(lastRowInView()) << c.what << ", page " << page + 1 << ", as the page is processed";
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(lastRowInView()) << c.what << ", page " << page + 1 << ", once the window is drawn";
+        }
+        EXPECT_EQ(f->ListModel->rowCount(), c.listed + c.pages * c.perPage) << c.what;
+    }
 }
 
 TEST_F(MainWindow, TrayHidesAndShowsTheWindow)
