@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
+#include "platform/Translations.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
     app.setQuitOnLastWindowClosed(false); // the window may sit in the tray
     platform::setApplicationTitle(QString::fromUtf8(ApplicationTitle));
     platform::installFontSubstitutions();
+    platform::installPlatformTranslations();
 
     CreateForms();
     Form1->QuitOnClose = true;

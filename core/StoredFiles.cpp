@@ -66,10 +66,12 @@ bool readAll(int fd, std::string& out)
     }
 }
 
-bool writeAll(int fd, const char* data, size_t size)
+// Writes the whole of data: at offset, or where the descriptor stands when offset is -1
+// (a pipe or a device). Returns false with errno set.
+bool writeAll(int fd, const char* data, size_t size, off_t offset = -1)
 {
     while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
+        ssize_t n = offset < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, offset);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -81,6 +83,8 @@ bool writeAll(int fd, const char* data, size_t size)
         }
         data += n;
         size -= static_cast<size_t>(n);
+        if (offset >= 0)
+            offset += n;
     }
     return true;
 }
@@ -145,26 +149,6 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
-bool writeAllAt(int fd, const char* data, size_t size, off_t offset)
-{
-    while (size > 0) {
-        ssize_t n = ::pwrite(fd, data, size, offset);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-        offset += n;
-    }
-    return true;
-}
-
 // Puts the file back to oldSize after a failed attempt to make room past its end.
 void restoreLength(int fd, off_t oldSize)
 {
@@ -196,13 +180,13 @@ bool overwriteRegular(int fd, const std::string& content, off_t oldSize)
         }
     }
     if (newSize > oldSize &&
-        !writeAllAt(fd, content.data() + oldSize, static_cast<size_t>(newSize - oldSize), oldSize)) {
+        !writeAll(fd, content.data() + oldSize, static_cast<size_t>(newSize - oldSize), oldSize)) {
         const int err = errno;
         restoreLength(fd, oldSize);
         errno = err;
         return false;
     }
-    return writeAllAt(fd, content.data(), static_cast<size_t>(std::min(newSize, oldSize)), 0) &&
+    return writeAll(fd, content.data(), static_cast<size_t>(std::min(newSize, oldSize)), 0) &&
            (newSize >= oldSize || ::ftruncate(fd, newSize) == 0) && ::fsync(fd) == 0;
 }
 

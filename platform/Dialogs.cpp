@@ -45,8 +45,13 @@ public:
     }
 };
 
-DialogResult runBox(QMessageBox::Icon icon, const QString& caption, const QString& text, bool yesNo)
+// "确定" as the program names it; the platform's own OK, in the desktop's language (the
+// default error box is the system's); "是[&Y]" and "否[&N]".
+enum class Buttons { Ok, PlatformOk, YesNo };
+
+DialogResult runBox(QMessageBox::Icon icon, const QString& caption, const QString& text, Buttons buttons)
 {
+    const bool yesNo = buttons == Buttons::YesNo;
     QMessageBox box(icon, caption, text, QMessageBox::NoButton, dialogParent());
     CloseWatcher watcher;
     box.installEventFilter(&watcher);
@@ -59,7 +64,8 @@ DialogResult runBox(QMessageBox::Icon icon, const QString& caption, const QStrin
         box.setDefaultButton(yes);
         box.setEscapeButton(no);
     } else {
-        ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        ok = buttons == Buttons::PlatformOk ? box.addButton(QMessageBox::Ok)
+                                            : box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
         box.setDefaultButton(ok);
         box.setEscapeButton(ok);
     }
@@ -86,13 +92,13 @@ DialogResult ask(DialogKind kind, const QString& caption, const QString& text)
     }
     switch (kind) {
     case DialogKind::Information:
-        return runBox(QMessageBox::Information, caption, text, false);
+        return runBox(QMessageBox::Information, caption, text, Buttons::Ok);
     case DialogKind::Confirmation:
-        return runBox(QMessageBox::Question, caption, text, true);
+        return runBox(QMessageBox::Question, caption, text, Buttons::YesNo);
     case DialogKind::Error:
-        return runBox(QMessageBox::Critical, caption, text, false);
+        return runBox(QMessageBox::Critical, caption, text, Buttons::PlatformOk);
     default:
-        return runBox(QMessageBox::NoIcon, caption, text, false);
+        return runBox(QMessageBox::NoIcon, caption, text, Buttons::Ok);
     }
 }
 

@@ -18,7 +18,7 @@ enum class DialogKind {
     Message,      // plain box, caption: the application title, button "确定"
     Information,  // caption "信息", information icon, "确定"
     Confirmation, // caption "确认", question icon, "是[&Y]" (default) and "否[&N]" (Esc)
-    Error,        // the default error box: application title, error icon, "确定"
+    Error,        // the default error box: application title, error icon, the platform's OK
     InputQuery,   // one-line prompt, "确定" and "取消"
     OpenFiles,    // choose existing files (one or several)
     SaveFile,     // choose a file name to write

@@ -1,9 +1,15 @@
 // The real message boxes and file dialogs: how their buttons, keys and close box answer.
 #include "platform/Dialogs.h"
+#include "platform/Translations.h"
 #include "support/QtPrinters.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -106,6 +112,86 @@ TEST(FileDialog, ShowsTheFilterDescriptionsAsGiven)
     EXPECT_TRUE(platform::getSaveFileName(nullptr, request).isEmpty());
     EXPECT_EQ(title, QStringLiteral("搜索结果保存为"));
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Text files(*.txt)"), QStringLiteral("All files(*.*)")}));
+}
+
+// The texts of the save dialog once it is open: its title, the file name label and its
+// buttons; then the buttons of its question when the name of a file that exists is taken.
+QStringList saveDialogTexts(const std::function<void()>& open, const QString& existing)
+{
+    QStringList texts;
+    QTimer::singleShot(300, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                texts << d->windowTitle();
+                if (auto* label = d->findChild<QLabel*>(QStringLiteral("fileNameLabel")))
+                    texts << label->text();
+                if (auto* box = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")))
+                    for (QAbstractButton* b : box->buttons())
+                        texts << b->text();
+                whenOpen([&](QMessageBox* question) {
+                    for (QAbstractButton* button : question->buttons())
+                        texts << button->text();
+                    question->close(); // not replaced
+                });
+                if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(existing);
+                static_cast<QDialog*>(d)->accept();
+                d->reject();
+            }
+    });
+    open();
+    return texts;
+}
+
+QStringList boxButtons(const std::function<void()>& open)
+{
+    QStringList texts;
+    whenOpen([&](QMessageBox* b) {
+        for (QAbstractButton* button : b->buttons())
+            texts << button->text();
+        b->close();
+    });
+    open();
+    return texts;
+}
+
+TEST(PlatformTexts, SpeakTheDesktopsLanguageWhileTheProgramsOwnStayAsWritten)
+{
+    QTemporaryDir folder;
+    QFile(folder.filePath(QStringLiteral("merged.txt"))).open(QIODevice::WriteOnly);
+    platform::DialogRequest save;
+    save.directory = folder.path();
+    save.caption = QStringLiteral("合并后的数据文件保存为");
+    save.filters = {platform::fileFilter(QStringLiteral("文本文件(*.txt)"), QStringLiteral("*.txt"))};
+    struct Case {
+        const char* locale;
+        const char* ok;         // the platform's OK: the default error box's button
+        QStringList saveDialog; // title, file name label, buttons, the overwrite question's buttons
+    } cases[] = {
+        {"zh_CN", "确定", {QStringLiteral("合并后的数据文件保存为"), QStringLiteral("文件名称(&N)："),
+                                  QStringLiteral("保存(&S)"), QStringLiteral("取消"),
+                                  QStringLiteral("是(&Y)"), QStringLiteral("否(&N)")}},
+        {"en_US", "OK", {QStringLiteral("合并后的数据文件保存为"), QStringLiteral("File &name:"),
+                                 QStringLiteral("&Save"), QStringLiteral("Cancel"),
+                                 QStringLiteral("&Yes"), QStringLiteral("&No")}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(platform::installPlatformTranslations(QLocale(QString::fromLatin1(c.locale)))) << c.locale;
+        QDialogButtonBox standard(QDialogButtonBox::Ok);
+        EXPECT_EQ(standard.button(QDialogButtonBox::Ok)->text(), QString::fromUtf8(c.ok)) << c.locale;
+        EXPECT_EQ(boxButtons([] { platform::ShowErrorBox(QStringLiteral("Disk full")); }),
+                  QStringList{QString::fromUtf8(c.ok)}) << c.locale;
+        QString chosen;
+        EXPECT_EQ(saveDialogTexts([&] { chosen = platform::getSaveFileName(nullptr, save); },
+                                  folder.filePath(QStringLiteral("merged.txt"))), c.saveDialog) << c.locale;
+        EXPECT_TRUE(chosen.isEmpty()) << "the file is not replaced";
+        // The program's own buttons, whatever the locale.
+        EXPECT_EQ(boxButtons([] { platform::ShowMessage(QStringLiteral("已经保存当前手机号搜索进程！")); }),
+                  QStringList{QStringLiteral("确定")}) << c.locale;
+        EXPECT_EQ(boxButtons([] { platform::ConfirmYesNo(QStringLiteral("确认退出觅豹手机号搜索吗?")); }),
+                  (QStringList{QStringLiteral("是[&Y]"), QStringLiteral("否[&N]")})) << c.locale;
+    }
+    platform::installPlatformTranslations(QLocale::c());
 }
 
 } // namespace
