@@ -149,12 +149,16 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
-// Puts the file back to oldSize after a failed attempt to make room past its end.
-void restoreLength(int fd, off_t oldSize)
+// Fails a write that has not touched the old content: the file gets its old length back,
+// errno stays that of the failure. Returns false.
+bool failKeepingLength(int fd, off_t oldSize)
 {
+    const int err = errno;
     struct stat st;
     if (::fstat(fd, &st) == 0 && st.st_size != oldSize)
         (void)::ftruncate(fd, oldSize);
+    errno = err;
+    return false;
 }
 
 // Writes a regular file's new content over its old one. The old content is overwritten
@@ -172,20 +176,12 @@ bool overwriteRegular(int fd, const std::string& content, off_t oldSize)
         do
             rc = ::fallocate(fd, 0, 0, newSize);
         while (rc != 0 && errno == EINTR);
-        if (rc != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
-            const int err = errno;
-            restoreLength(fd, oldSize);
-            errno = err;
-            return false;
-        }
+        if (rc != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
+            return failKeepingLength(fd, oldSize);
     }
     if (newSize > oldSize &&
-        !writeAll(fd, content.data() + oldSize, static_cast<size_t>(newSize - oldSize), oldSize)) {
-        const int err = errno;
-        restoreLength(fd, oldSize);
-        errno = err;
-        return false;
-    }
+        !writeAll(fd, content.data() + oldSize, static_cast<size_t>(newSize - oldSize), oldSize))
+        return failKeepingLength(fd, oldSize);
     return writeAll(fd, content.data(), static_cast<size_t>(std::min(newSize, oldSize)), 0) &&
            (newSize >= oldSize || ::ftruncate(fd, newSize) == 0) && ::fsync(fd) == 0;
 }

@@ -41,6 +41,13 @@ public:
         s << in.rdbuf();
         return s.str();
     }
+    // A program folder "home" with the given permissions, in this folder, which all may enter.
+    void makeHome(mode_t mode) const
+    {
+        ::chmod(path_.c_str(), 0755);
+        ::mkdir(file("home").c_str(), mode);
+        ::chmod(file("home").c_str(), mode); // past the umask
+    }
     int entries() const
     {
         int n = 0;
@@ -54,6 +61,12 @@ public:
 private:
     std::string path_;
 };
+
+// The file's owner and group become owner's, its permissions mode.
+bool setOwnerAndMode(const std::string& file, uid_t owner, mode_t mode)
+{
+    return ::chown(file.c_str(), owner, owner) == 0 && ::chmod(file.c_str(), mode) == 0;
+}
 
 TEST(LineEnds, EveryKindOfBreakBecomesCrLf)
 {
@@ -281,14 +294,11 @@ TEST(WriteReplacing, AnOrdinaryUserWritesWhereAPlainWriteWould)
     };
     for (const auto& c : cases) {
         Folder dir;
-        ::chmod(dir.file("").c_str(), 0755);
-        ::mkdir(dir.file("home").c_str(), c.folderMode);
-        ::chmod(dir.file("home").c_str(), c.folderMode);
+        dir.makeHome(c.folderMode);
         const std::string file = dir.file("home/vaxophonescan.ini");
         if (c.fileExists) {
             dir.write("home/vaxophonescan.ini", "old");
-            ASSERT_EQ(::chown(file.c_str(), c.fileOwner, c.fileOwner), 0);
-            ::chmod(file.c_str(), c.fileMode);
+            ASSERT_TRUE(setOwnerAndMode(file, c.fileOwner, c.fileMode));
         }
         const int result = inChild([&] {
             core::writeFileReplacing(file, "new");
@@ -367,13 +377,10 @@ TEST(WriteReplacing, AnInPlaceWriteThatDoesNotFitKeepsTheOldFileUnderEveryName)
     };
     for (const auto& c : cases) {
         Folder dir;
-        ::chmod(dir.file("").c_str(), 0755);
-        ::mkdir(dir.file("home").c_str(), c.folderMode);
-        ::chmod(dir.file("home").c_str(), c.folderMode);
+        dir.makeHome(c.folderMode);
         const std::string file = dir.file("home/daruzizovavev.ini");
         dir.write("home/daruzizovavev.ini", oldText);
-        ASSERT_EQ(::chown(file.c_str(), c.fileOwner, c.fileOwner), 0);
-        ::chmod(file.c_str(), c.fileMode);
+        ASSERT_TRUE(setOwnerAndMode(file, c.fileOwner, c.fileMode));
         if (c.secondName) {
             ASSERT_EQ(::link(file.c_str(), dir.file("home/second").c_str()), 0);
         }
