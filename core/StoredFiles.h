@@ -25,15 +25,19 @@ bool isReadOnlyFile(const std::string& path);
 // opened or is no regular file (a pipe or a device is never waited on).
 std::string readWholeFile(const std::string& path);
 
-// Writes content as the file path, wherever a plain write would succeed, and without ever
-// leaving it half written where that can be helped: the content goes to a temporary file
-// beside it, flushed and renamed over the old one, which keeps its owner and permissions.
-// A symbolic link is followed (the file it names is replaced, the link stays). A device or
-// pipe, a file with more than one name, a file whose owner a new file cannot take, one in
-// a folder where no new file can be made, and one that cannot be renamed over are written
-// in place, with the room for the new content reserved first: a write that fails leaves
-// the old content whole either way. A file without write permission is refused, even for
-// root. Raises EInOutError with the system error's text.
+// Writes content as the file path, wherever a plain write would succeed, keeping all a
+// plain write into the file keeps, and without ever leaving it half written where that can
+// be helped. The content goes to a new file beside it, which takes the old one's owner,
+// permissions, access list, extended attributes and flags, is flushed and renamed over the
+// old one; the rename is made to last before the call returns. A new file is made as a
+// plain create makes it (the umask, or the folder's default access list). A symbolic link
+// is followed (the file it names is replaced, the link stays). A device or pipe, a file with
+// more than one name, and a file the new one cannot stand in for (an owner, attribute or
+// flag that cannot be carried over, a folder where no new file can be made, a name that
+// cannot be renamed over) are written in place: the room for the new content is made sure
+// of first, and the old bytes are put back should the write fail partway, so a write that
+// fails leaves the old content whole either way. A file without write permission is
+// refused, even for root. Raises EInOutError with the system error's text.
 void writeFileReplacing(const std::string& path, const std::string& content);
 
 // Raises the EInOutError writeFileReplacing(path, ...) would raise before writing a byte.

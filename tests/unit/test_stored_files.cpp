@@ -1,72 +1,21 @@
 #include "core/Errors.h"
 #include "core/IntConv.h"
 #include "core/StoredFiles.h"
+#include "FileFixtures.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
-#include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
-#include <functional>
-#include <grp.h>
-#include <sys/wait.h>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace filetests;
+
 namespace {
-
-class Folder {
-public:
-    Folder()
-    {
-        char tmpl[] = "/tmp/storedfilesXXXXXX";
-        path_ = ::mkdtemp(tmpl);
-    }
-    ~Folder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    void write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(file(name), std::ios::binary) << bytes;
-    }
-    std::string read(const std::string& name) const
-    {
-        std::ifstream in(file(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    // A program folder "home" with the given permissions, in this folder, which all may enter.
-    void makeHome(mode_t mode) const
-    {
-        ::chmod(path_.c_str(), 0755);
-        ::mkdir(file("home").c_str(), mode);
-        ::chmod(file("home").c_str(), mode); // past the umask
-    }
-    int entries() const
-    {
-        int n = 0;
-        DIR* d = ::opendir(path_.c_str());
-        while (dirent* e = ::readdir(d))
-            n += (e->d_name[0] != '.') ? 1 : 0;
-        ::closedir(d);
-        return n;
-    }
-
-private:
-    std::string path_;
-};
-
-// The file's owner and group become owner's, its permissions mode.
-bool setOwnerAndMode(const std::string& file, uid_t owner, mode_t mode)
-{
-    return ::chown(file.c_str(), owner, owner) == 0 && ::chmod(file.c_str(), mode) == 0;
-}
 
 TEST(LineEnds, EveryKindOfBreakBecomesCrLf)
 {
@@ -198,36 +147,6 @@ TEST(WriteReplacing, ReadOnlyFileIsRefusedAndKept)
     EXPECT_FALSE(core::isReadOnlyFile(dir.file("none")));
 }
 
-// Runs body in a child process, as an ordinary user (uid and gid 65534) when the tests
-// run as root, and gives its result: what body returns, or the errno of an EInOutError
-// it raised plus 1000, or -1 when the child hung or died.
-int inChild(const std::function<int()>& body, bool ordinaryUser)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::alarm(20); // a write that blocks must not hang the suite
-        if (ordinaryUser && ::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-             ::setresuid(65534, 65534, 65534) != 0))
-            ::_exit(99);
-        int result = 0;
-        try {
-            result = body();
-        } catch (const core::EInOutError& e) {
-            result = 1000 + e.errorCode;
-        } catch (...) {
-            result = 98;
-        }
-        ::_exit(result & 0xFF ? result & 0xFF : result >= 1000 ? 200 + (result - 1000) % 50 : 0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The exit status inChild gives for an error number.
-int failedWith(int err) { return (1000 + err) & 0xFF; }
-
 TEST(WriteReplacing, FollowsLinksAndWritesAFileWithSeveralNamesInPlace)
 {
     Folder dir;
@@ -336,25 +255,6 @@ TEST(WriteReplacing, TheAdministratorKeepsAFilesOwnerAndPermissions)
     EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
-// In a child: files may grow to at most limit bytes, and a write past that fails (EFBIG)
-// as a write to a full disk does, without killing the process.
-void limitFileSize(rlim_t limit)
-{
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit r{limit, limit};
-    if (::setrlimit(RLIMIT_FSIZE, &r) != 0)
-        ::_exit(97);
-}
-
-// Lines as a keyword store holds them, about size bytes long.
-std::string storeText(const char* line, size_t size)
-{
-    std::string text;
-    while (text.size() < size)
-        text += std::string(line) + std::to_string(text.size()) + "\r\n";
-    return text;
-}
-
 TEST(WriteReplacing, AnInPlaceWriteThatDoesNotFitKeepsTheOldFileUnderEveryName)
 {
     if (::geteuid() != 0)
@@ -418,26 +318,6 @@ TEST(WriteReplacing, AnInPlaceWriteThatDoesNotFitKeepsTheOldFileUnderEveryName)
         EXPECT_EQ(after.st_mode & 07777, c.fileMode) << c.what;
         EXPECT_EQ(dir.entries(), names) << c.what << ": no temporary file is left";
     }
-}
-
-// Runs body as root in a child with mount points of its own, which vanish with it; gives
-// what body returns, or -2 where mounting is not allowed.
-int inMountNamespace(const std::function<int()>& body)
-{
-    return inChild([&] {
-        if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return 77;
-        return body();
-    }, false);
-}
-
-bool fileHolds(const std::string& path, const std::string& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str() == bytes;
 }
 
 TEST(WriteReplacing, ANearlyFullDiskKeepsTheOldFileWhole)
