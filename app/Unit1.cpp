@@ -345,7 +345,9 @@ void TForm1::FormCreate()
 
     const std::string keywordStore = storedFilePath(core::KeywordStoreFileName);
     if (core::fileExists(keywordStore)) {
+        keywordStoreUnread_ = true;
         const std::string content = core::normalizeLineEnds(core::readWholeFile(keywordStore));
+        keywordStoreUnread_ = false;
         QString text = fromCp936(content);
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         Memo2->setPlainText(text);
@@ -399,11 +401,15 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 void TForm1::FormDestroy()
 {
-    platform::swallow([this] {
-        QString text = Memo2->toPlainText();
-        text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-        core::writeFileReplacing(storedFilePath(core::KeywordStoreFileName), toCp936(text));
-    });
+    // A store that could not be read at start keeps the user's list: the built-in one
+    // shown in its place does not replace it.
+    if (!keywordStoreUnread_) {
+        platform::swallow([this] {
+            QString text = Memo2->toPlainText();
+            text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+            core::writeFileReplacing(storedFilePath(core::KeywordStoreFileName), toCp936(text));
+        });
+    }
     Run.PageLines.clear();
 }
 

@@ -157,5 +157,7 @@ private:
     QToolButton* makeToolButton(int index, const QString& caption, const QString& hint, int glyph);
     const core::MemoLines& keywordLines() const;
     std::exception_ptr pressError_;
+    // The keyword store existed at start but could not be read: exit leaves it as it is.
+    bool keywordStoreUnread_ = false;
     mutable std::optional<core::MemoLines> keywordLines_; // empty once Memo2's text changes
 };

@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
+#include "platform/ProcessSignals.h"
 #include "platform/Translations.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 
 int main(int argc, char* argv[])
 {
+    platform::ignoreFileSizeLimitSignal();
     // Chromium's sandbox cannot start as root.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

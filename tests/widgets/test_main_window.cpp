@@ -3,10 +3,12 @@
 #include "app/Forms.h"
 #include "app/Unit1.h"
 #include "core/Engines.h"
+#include "platform/ProcessSignals.h"
 #include "platform/ResultListModel.h"
 #include "platform/StatusBar.h"
 #include "platform/TrayIcon.h"
 #include "support/Dialogs.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempFolder.h"
 #include "support/TickRecorder.h"
 
@@ -31,8 +33,12 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using platform::DialogKind;
 using platform::DialogResult;
@@ -373,6 +379,60 @@ TEST_F(MainWindow, KeywordStoreThatCannotBeWrittenIsDroppedSilently)
     create();
     form.reset();
     EXPECT_EQ(dialogs.shown().size(), 0);
+}
+
+TEST_F(MainWindow, AKeywordStoreThatCouldNotBeReadIsLeftAsItIsAtExit)
+{
+    if (::geteuid() == 0) {
+        // The administrator reads every file: the test runs again as an ordinary user.
+        EXPECT_EQ(testsupport::rerunAsOrdinaryUser(
+                      QStringLiteral("MainWindow.AKeywordStoreThatCouldNotBeReadIsLeftAsItIsAtExit")),
+                  0);
+        return;
+    }
+    const QByteArray list = gbk("甲 手机:\r\n乙 手机:\r\n");
+    folder.write(QString::fromUtf8(KeywordStore), list);
+    folder.write(QString::fromUtf8(ProgressFile), "e\r\n3\r\nqcyes\r\n20\r\n");
+    const QByteArray store = QFile::encodeName(folder.file(QString::fromUtf8(KeywordStore)));
+    ASSERT_EQ(::chmod(store.constData(), 0200), 0); // the user may write it, not read it
+    TForm1* f = create();
+    EXPECT_EQ(dialogs.lastText(DialogKind::Error),
+              QStringLiteral("Cannot open file ") + folder.file(QString::fromUtf8(KeywordStore)) + QLatin1Char('.'));
+    EXPECT_EQ(f->keywordLineCount(), 11) << "the built-in list is shown";
+    EXPECT_EQ(f->Speed(), 8) << "the progress file is not read";
+    f->Memo2->appendPlainText(QStringLiteral("丙 手机:"));
+    form.reset();
+    ASSERT_EQ(::chmod(store.constData(), 0600), 0);
+    EXPECT_EQ(folder.read(QString::fromUtf8(KeywordStore)), list);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(MainWindow, AWritePastTheFileSizeLimitIsAnErrorNotTheEnd)
+{
+    const QByteArray progress = "e\r\n3\r\nqcno\r\n8\r\n";
+    const QByteArray list = gbk("甲 手机:\r\n");
+    folder.write(QString::fromUtf8(ProgressFile), progress);
+    folder.write(QString::fromUtf8(KeywordStore), list);
+    TForm1* f = create();
+    f->ComboBox1->setEditText(QString(600, QLatin1Char('e')));
+    f->Memo2->setPlainText(QString(600, QLatin1Char('k')));
+
+    // The signal's default action would end the process, this test with it.
+    std::signal(SIGXFSZ, SIG_DFL);
+    platform::ignoreFileSizeLimitSignal();
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const rlimit small{512, old.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    f->SpeedButton8->click(); // "进程"
+    form.reset();             // exit: the keyword store
+    ::setrlimit(RLIMIT_FSIZE, &old);
+
+    EXPECT_EQ(dialogs.lastText(DialogKind::Error), QStringLiteral("I/O error 27."));
+    EXPECT_EQ(dialogs.count(DialogKind::Message), 0) << "no confirmation";
+    EXPECT_EQ(folder.read(QString::fromUtf8(ProgressFile)), progress);
+    EXPECT_EQ(folder.read(QString::fromUtf8(KeywordStore)), list);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "nothing is left beside them";
 }
 
 struct ProgressCase {
