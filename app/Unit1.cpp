@@ -168,6 +168,10 @@ void TForm1::buildLayout()
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A report view: Tab goes on to the next control, the arrows move among the rows. A
+    // table keeps Tab for itself and wraps from the last row to the first, so the keyboard
+    // could never leave a list that holds rows.
+    ListView1->setTabKeyNavigation(false);
     ListView1->verticalHeader()->hide();
     ListView1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ListView1->verticalHeader()->setDefaultSectionSize(ListView1->fontMetrics().height() + 4);

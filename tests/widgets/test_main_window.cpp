@@ -211,6 +211,26 @@ TEST_F(MainWindow, TimerTicksNeverComeBeforeTheirInterval)
     EXPECT_FALSE(folder.exists(QString::fromUtf8(ProgressFile)));
 }
 
+// A result page with count numbers that begin with 13, one to a line, from first on.
+std::vector<std::string> pageOfNumbers(int first, int count)
+{
+    std::vector<std::string> lines;
+    for (int i = first; i < first + count; ++i)
+        lines.push_back("联系人 13" + std::to_string(100000000 + i));
+    return lines;
+}
+
+// Lists a page's numbers the way a run does: through number extraction into the result list.
+void listPage(TForm1* f, const std::vector<std::string>& lines)
+{
+    f->Run.Prefix1 = "13";
+    f->Run.Prefix2 = "15";
+    f->Run.Prefix3 = "18";
+    f->Run.PageLines = lines;
+    f->ExtractMobileNumbers();
+    f->Run.PageLines.clear();
+}
+
 TEST_F(MainWindow, SpeedBoxTakesAnyWholeNumberAndMovesItIntoRangeOnLeaving)
 {
     TForm1* f = create();
@@ -274,8 +294,9 @@ TEST_F(MainWindow, TheToolButtonsAreNoKeyboardStop)
     const QList<QToolButton*> toolButtons = {f->SpeedButton2, f->SpeedButton3, f->SpeedButton5,
                                              f->SpeedButton8, f->SpeedButton6, f->SpeedButton1,
                                              f->SpeedButton4, f->SpeedButton9, f->SpeedButton10};
-    // The keyboard runs through the settings row and the two lists; one step past either end
-    // of that run lands on no tool button.
+    // The keyboard runs through the settings row and the two lists, one step per list
+    // whatever the result list holds; one step past either end of that run lands on no tool
+    // button.
     struct Case {
         const char* name;
         Qt::Key key;
@@ -285,16 +306,38 @@ TEST_F(MainWindow, TheToolButtonsAreNoKeyboardStop)
         {"Tab", Qt::Key_Tab, f->SpinEdit1, {f->CheckBox1, f->ComboBox1, f->ListView1, f->Memo2}},
         {"Shift+Tab", Qt::Key_Backtab, f->Memo2, {f->ListView1, f->ComboBox1, f->CheckBox1, f->SpinEdit1}},
     };
-    for (const auto& c : cases) {
-        c.start->setFocus();
-        for (int i = 0; i <= c.order.size(); ++i) {
-            QTest::keyClick(QApplication::focusWidget(), c.key);
-            QWidget* now = QApplication::focusWidget();
-            if (i < c.order.size()) {
-                EXPECT_EQ(now, c.order[i]) << c.name << " " << i + 1;
+    struct Listed {
+        const char* name;
+        int rows;
+        int currentRow; // -1: none
+    } lists[] = {
+        {"an empty list", 0, -1},
+        {"a page of numbers, on its first row", 40, 0},
+        {"a page of numbers, on a middle row", 40, 20},
+        {"a page of numbers, on its last row", 40, 39},
+    };
+    for (const auto& l : lists) {
+        f->ListModel->clear();
+        listPage(f, pageOfNumbers(0, l.rows));
+        ASSERT_EQ(f->ListModel->rowCount(), l.rows) << l.name;
+        for (const auto& c : cases) {
+            if (l.currentRow >= 0)
+                f->ListView1->setCurrentIndex(f->ListModel->index(l.currentRow, 0));
+            c.start->setFocus();
+            for (int i = 0; i <= c.order.size(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), c.key);
+                QWidget* now = QApplication::focusWidget();
+                if (i < c.order.size()) {
+                    EXPECT_EQ(now, c.order[i]) << l.name << ", " << c.name << " " << i + 1 << ": the focus is on a "
+                                               << (now ? now->metaObject()->className() : "nothing");
+                }
+                for (QToolButton* b : toolButtons)
+                    EXPECT_NE(now, b) << b->text().toStdString() << " took the focus by " << c.name << " on " << l.name;
             }
-            for (QToolButton* b : toolButtons)
-                EXPECT_NE(now, b) << b->text().toStdString() << " took the focus by " << c.name;
+            if (l.currentRow >= 0) {
+                EXPECT_EQ(f->ListView1->currentIndex().row(), l.currentRow)
+                    << l.name << ": " << c.name << " passes through the list without moving its row";
+            }
         }
     }
     for (QToolButton* b : toolButtons)
@@ -303,6 +346,33 @@ TEST_F(MainWindow, TheToolButtonsAreNoKeyboardStop)
     f->Memo2->setFocus();
     QTest::mouseClick(f->SpeedButton3, Qt::LeftButton);
     EXPECT_TRUE(f->Memo2->hasFocus());
+}
+
+TEST_F(MainWindow, TheArrowsMoveAmongTheResultRows)
+{
+    TForm1* f = create();
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    listPage(f, pageOfNumbers(0, 3));
+    ASSERT_EQ(f->ListModel->rowCount(), 3);
+    f->ComboBox1->setFocus();
+    QTest::keyClick(f->ComboBox1, Qt::Key_Tab);
+    ASSERT_TRUE(f->ListView1->hasFocus());
+    struct Step {
+        Qt::Key key;
+        int row; // the current row after the key
+    } steps[] = {
+        {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 2}, // no wrap past the last row
+        {Qt::Key_Up, 1},   {Qt::Key_Up, 0},   {Qt::Key_Up, 0},
+    };
+    int n = 0;
+    for (const auto& s : steps) {
+        ++n;
+        QTest::keyClick(f->ListView1, s.key);
+        EXPECT_EQ(f->ListView1->currentIndex().row(), s.row) << "key " << n;
+        EXPECT_TRUE(f->ListView1->hasFocus()) << "key " << n;
+    }
 }
 
 TEST_F(MainWindow, KeywordStoreIsReadWithEveryLineEndAndWrittenBackWithCrLf)
@@ -508,15 +578,6 @@ TEST_F(MainWindow, ProgressFileThatIsAFolderIsNotRead)
     TForm1* f = create();
     EXPECT_EQ(f->ComboBox1->currentText(), QString::fromStdString(core::DefaultEngineSelector()));
     EXPECT_EQ(dialogs.shown().size(), 0);
-}
-
-// A result page with count numbers that begin with 13, one to a line, from first on.
-std::vector<std::string> pageOfNumbers(int first, int count)
-{
-    std::vector<std::string> lines;
-    for (int i = first; i < first + count; ++i)
-        lines.push_back("联系人 13" + std::to_string(100000000 + i));
-    return lines;
 }
 
 TEST_F(MainWindow, TheResultListShowsTheLastRowOfEveryPage)
