@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTextDocument>
 #include <QTimer>
@@ -89,6 +90,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 
 TForm1::~TForm1()
 {
+    if (platform::mainWindow() == this)
+        platform::setMainWindow(nullptr);
     FormDestroy();
     if (Form1 == this)
         Form1 = nullptr;
@@ -290,6 +293,15 @@ void TForm1::layoutChildren()
     Panel11->setGeometry(Panel10->contentsRect());
     WebBrowser1->setGeometry(Panel11->contentsRect());
     StatusBar1->setGeometry(0, bottom, w, 19);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // From its first showing on, the boxes that open while no window of the program is
+    // active belong here. Before it (an error at start-up) a box stands alone in the
+    // screen's centre, where the window first appears.
+    platform::setMainWindow(this);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)

@@ -7,6 +7,7 @@
 #include "platform/StatusBar.h"
 #include "platform/TrayIcon.h"
 #include "support/Dialogs.h"
+#include "support/SearchRunHarness.h"
 #include "support/TempFolder.h"
 #include "support/TickRecorder.h"
 
@@ -15,19 +16,23 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <QTableView>
 #include <gtest/gtest.h>
 #include <chrono>
@@ -716,6 +721,111 @@ TEST_F(MainWindow, ExitFromTheTrayWhileHiddenAsksAndStaysHiddenOnNo)
     EXPECT_EQ(dialogs.count(DialogKind::Confirmation), 1);
     EXPECT_FALSE(f->isVisible());
     EXPECT_TRUE(f->N17->isEnabled());
+}
+
+// Acts on the modal dialog of type T once it is open; it may open after a run's steps.
+template <typename T>
+void whenModalOpens(std::function<void(T*)> act, int triesLeft = 250)
+{
+    QTimer::singleShot(20, [act, triesLeft] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget()); dialog && dialog->isVisible())
+            return act(dialog);
+        if (triesLeft > 0)
+            whenModalOpens<T>(act, triesLeft - 1);
+        else
+            ADD_FAILURE() << "no " << T::staticMetaObject.className() << " opened";
+    });
+}
+
+// What an open box shows of whom it belongs to.
+struct BoxSeen {
+    QString text;
+    QWidget* parent = nullptr;
+    QWindow* transientParent = nullptr;
+    QPoint centre;
+    qint64 icon = 0;
+};
+
+BoxSeen seeBox(QMessageBox* box)
+{
+    return {box->text(), box->parentWidget(),
+            box->windowHandle() ? box->windowHandle()->transientParent() : nullptr, box->geometry().center(),
+            box->windowIcon().cacheKey()};
+}
+
+// The real boxes (no test answers) of the main window that open while no window of the
+// program is active: each carries the main window's icon, is centred on it and kept above it.
+TEST(MainWindowBoxes, BelongToTheMainWindowWhileNoWindowIsActive)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TForm1*)> open; // leads to the box; returns once it has closed
+        const char* text;
+        bool shown; // the main window once the box has closed
+    } cases[] = {
+        // The prompt closes and leaves no window active; the run goes on from the first line.
+        {"right after the start-line prompt closes",
+         [](TForm1* f) {
+             whenModalOpens<QInputDialog>([f](QInputDialog* prompt) {
+                 EXPECT_EQ(prompt->parentWidget(), f) << "the prompt opens over the active main window";
+                 prompt->setTextValue(QStringLiteral("5"));
+                 prompt->accept();
+             });
+             f->SpeedButton2->click();
+         },
+         "搜索起始行数超过关键字列表行数！", true},
+        {"while the window is hidden in the tray",
+         [](TForm1* f) {
+             f->N18Click();
+             f->N23->trigger();
+         },
+         "确认退出觅豹手机号搜索吗?", false},
+    };
+    for (const auto& c : cases) {
+        testsupport::SearchRunHarness run;
+        run.setKeywords({QStringLiteral("深圳 机械 手机:")});
+        TForm1* f = run.form();
+        f->move(30, 20); // away from the screen's centre
+        f->show();
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f)) << c.name;
+        const QRect place = f->geometry();
+        platform::setDialogHook({});
+        BoxSeen seen;
+        whenModalOpens<QMessageBox>([&seen](QMessageBox* box) {
+            seen = seeBox(box);
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        c.open(f);
+        EXPECT_EQ(seen.text, QString::fromUtf8(c.text)) << c.name;
+        EXPECT_EQ(seen.parent, f) << c.name;
+        EXPECT_EQ(seen.transientParent, f->windowHandle()) << c.name;
+        EXPECT_EQ(seen.icon, f->windowIcon().cacheKey()) << c.name;
+        EXPECT_LE((seen.centre - place.center()).manhattanLength(), 2)
+            << c.name << ": centred at " << seen.centre.x() << "," << seen.centre.y() << ", not "
+            << place.center().x() << "," << place.center().y();
+        EXPECT_EQ(f->isVisible(), c.shown) << c.name;
+        EXPECT_TRUE(run.waitForEnd(15000)) << c.name;
+    }
+}
+
+// Before its first showing the main window has no place on screen yet: an error box of the
+// start stands alone in the screen's centre, where the window then appears.
+TEST(MainWindowBoxes, AnErrorAtStartUpStandsAloneInTheScreensCentre)
+{
+    testsupport::TempFolder folder;
+    folder.write(QString::fromUtf8(ProgressFile), "x\r\nabc\r\nqcyes\r\n12\r\n");
+    BoxSeen seen;
+    whenModalOpens<QMessageBox>([&seen](QMessageBox* box) {
+        seen = seeBox(box);
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    TForm1 f;
+    EXPECT_EQ(seen.text, QStringLiteral("'abc' is not a valid integer value."));
+    EXPECT_EQ(seen.parent, nullptr);
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((seen.centre - centre).manhattanLength(), 2)
+        << "centred at " << seen.centre.x() << "," << seen.centre.y() << ", not " << centre.x() << "," << centre.y();
 }
 
 } // namespace
