@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTextDocument>
 #include <QTimer>
@@ -89,6 +90,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 
 TForm1::~TForm1()
 {
+    if (platform::mainWindow() == this)
+        platform::setMainWindow(nullptr);
     FormDestroy();
     if (Form1 == this)
         Form1 = nullptr;
@@ -168,6 +171,10 @@ void TForm1::buildLayout()
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A report view: Tab goes on to the next control, the arrows move among the rows. A
+    // table keeps Tab for itself and wraps from the last row to the first, so the keyboard
+    // could never leave a list that holds rows.
+    ListView1->setTabKeyNavigation(false);
     ListView1->verticalHeader()->hide();
     ListView1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ListView1->verticalHeader()->setDefaultSectionSize(ListView1->fontMetrics().height() + 4);
@@ -286,6 +293,15 @@ void TForm1::layoutChildren()
     Panel11->setGeometry(Panel10->contentsRect());
     WebBrowser1->setGeometry(Panel11->contentsRect());
     StatusBar1->setGeometry(0, bottom, w, 19);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // From its first showing on, the boxes that open while no window of the program is
+    // active belong here. Before it (an error at start-up) a box stands alone in the
+    // screen's centre, where the window first appears.
+    platform::setMainWindow(this);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)

@@ -9,6 +9,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace platform {
@@ -26,10 +27,23 @@ DialogHook& hookStore()
     return hook;
 }
 
+QPointer<QWidget>& mainWindowStore()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+// A box belongs to the program's active window. While none is active (the user is in
+// another program, a prompt has just closed) it belongs to the main window, which gives it
+// its icon, centres it and keeps it above. A main window hidden in the tray keeps its
+// boxes too: a box needs no visible owner to show, and it stays over the window when the
+// window comes back, centred where it comes back.
 QWidget* dialogParent()
 {
     QWidget* w = QApplication::activeWindow();
-    return (w && w->isVisible()) ? w : nullptr;
+    if (w && w->isVisible())
+        return w;
+    return mainWindowStore();
 }
 
 // Tells a box closed by its close box (which Qt reports as its escape button) from a
@@ -119,6 +133,10 @@ QString fileFilter(const QString& description, const QString& pattern)
 QString applicationTitle() { return titleStore(); }
 
 void setApplicationTitle(const QString& title) { titleStore() = title; }
+
+void setMainWindow(QWidget* window) { mainWindowStore() = window; }
+
+QWidget* mainWindow() { return mainWindowStore(); }
 
 void setDialogHook(DialogHook hook) { hookStore() = std::move(hook); }
 

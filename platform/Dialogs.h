@@ -46,6 +46,11 @@ struct DialogAnswer {
     QStringList files; // file dialogs: the chosen names, empty when cancelled
 };
 
+// The boxes and the input prompt belong to the program's active window; while none is
+// active, to the main window set here (null: none, the box stands alone).
+void setMainWindow(QWidget* window);
+QWidget* mainWindow();
+
 using DialogHook = std::function<DialogAnswer(const DialogRequest&)>;
 // While a hook is set no dialog is shown: the hook sees each request and answers it.
 void setDialogHook(DialogHook hook);
@@ -61,7 +66,7 @@ void ShowErrorBox(const QString& message);
 // A filter entry: the description as the dialog shows it, and the pattern it selects.
 QString fileFilter(const QString& description, const QString& pattern);
 
-// File dialogs; an empty result means cancelled.
+// File dialogs, over the window that asks for them; an empty result means cancelled.
 QStringList getOpenFileNames(QWidget* parent, const DialogRequest& request);
 QString getSaveFileName(QWidget* parent, const DialogRequest& request);
 

@@ -1,4 +1,5 @@
-// The real message boxes and file dialogs: how their buttons, keys and close box answer.
+// The real message boxes and file dialogs: how their buttons, keys and close box answer, and
+// which window a box belongs to.
 #include "platform/Dialogs.h"
 #include "platform/Translations.h"
 #include "support/QtPrinters.h"
@@ -10,7 +11,11 @@
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDialog>
 #include <QFileDialog>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -88,6 +93,135 @@ TEST(ErrorBox, AppendsAFullStopAfterLettersAndChineseOnly)
         EXPECT_EQ(text, QString::fromUtf8(c.shown));
         EXPECT_EQ(caption, QStringLiteral("『觅豹手机搜索』 V2.2"));
         EXPECT_EQ(icon, QMessageBox::Critical);
+    }
+}
+
+// What the open box shows of whom it belongs to.
+struct BoxSeen {
+    bool open = false;
+    QWidget* parent = nullptr;
+    QWindow* transientParent = nullptr;
+    QPoint centre;
+    qint64 icon = 0;
+};
+
+// Notes the modal box or prompt once it is open and cancels it.
+void noteWhenOpen(BoxSeen& seen)
+{
+    QTimer::singleShot(50, [&seen] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        seen.open = true;
+        seen.parent = box->parentWidget();
+        seen.transientParent = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+        seen.centre = box->geometry().center();
+        seen.icon = box->windowIcon().cacheKey();
+        box->reject();
+    });
+}
+
+QIcon iconOf(Qt::GlobalColor colour)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(colour);
+    return QIcon(pixmap);
+}
+
+// The main window and another window of the program (the About window, say) on screen, each
+// with an icon of its own, away from the screen's centre.
+class BoxOwner : public ::testing::Test {
+protected:
+    QWidget main;
+    QWidget other;
+    void SetUp() override
+    {
+        main.setWindowIcon(iconOf(Qt::red));
+        main.setGeometry(40, 30, 500, 400);
+        other.setWindowIcon(iconOf(Qt::blue));
+        other.setGeometry(420, 280, 240, 180);
+        platform::setMainWindow(&main);
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    }
+    void TearDown() override { platform::setMainWindow(nullptr); }
+
+    // The other window takes the activation and closes, as the start-line prompt does: no
+    // window of the program is active then.
+    void leaveNoWindowActive()
+    {
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        other.hide();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    }
+};
+
+TEST_F(BoxOwner, EveryBoxBelongsToTheActiveWindowElseToTheMainWindow)
+{
+    struct Box {
+        const char* name;
+        std::function<void()> open;
+    } boxes[] = {
+        {"message", [] { platform::ShowMessage(QStringLiteral("搜索起始行数超过关键字列表行数！")); }},
+        {"information", [] { platform::ShowInformation(QStringLiteral("您还没有连接到网上！")); }},
+        {"confirmation", [] { platform::ConfirmYesNo(QStringLiteral("确认退出觅豹手机号搜索吗?")); }},
+        {"error box", [] { platform::ShowErrorBox(QStringLiteral("I/O error 21")); }},
+        {"input prompt",
+         [] {
+             QString value = QStringLiteral("0");
+             platform::InputQuery(QStringLiteral("搜索参数设置"), QStringLiteral("请输入关键字搜索起始行数"), value);
+         }},
+    };
+    struct Situation {
+        const char* name;
+        std::function<void()> setUp;
+        QWidget* owner; // null: the box stands alone, centred on the screen
+    } situations[] = {
+        {"no window active", [this] { leaveNoWindowActive(); }, &main},
+        {"another window active",
+         [this] {
+             other.show();
+             other.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+         },
+         &other},
+        {"the main window hidden in the tray",
+         [this] {
+             leaveNoWindowActive();
+             main.hide();
+         },
+         &main},
+        {"no main window",
+         [this] {
+             leaveNoWindowActive();
+             platform::setMainWindow(nullptr);
+         },
+         nullptr},
+    };
+    for (const auto& s : situations) {
+        for (const auto& b : boxes) {
+            main.show();
+            other.hide();
+            platform::setMainWindow(&main);
+            s.setUp();
+            BoxSeen seen;
+            noteWhenOpen(seen);
+            b.open();
+            ASSERT_TRUE(seen.open) << s.name << ", " << b.name;
+            EXPECT_EQ(seen.parent, s.owner) << s.name << ", " << b.name;
+            if (s.owner) {
+                EXPECT_EQ(seen.transientParent, s.owner->windowHandle()) << s.name << ", " << b.name;
+                EXPECT_EQ(seen.icon, s.owner->windowIcon().cacheKey()) << s.name << ", " << b.name;
+            }
+            const QPoint centre = s.owner ? s.owner->geometry().center()
+                                          : QGuiApplication::primaryScreen()->availableGeometry().center();
+            EXPECT_LE((seen.centre - centre).manhattanLength(), 2)
+                << s.name << ", " << b.name << ": centred at " << seen.centre.x() << "," << seen.centre.y()
+                << ", not " << centre.x() << "," << centre.y();
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/TrayIcon.h"
 #include "support/Dialogs.h"
 #include "support/OrdinaryUser.h"
+#include "support/SearchRunHarness.h"
 #include "support/TempFolder.h"
 #include "support/TickRecorder.h"
 
@@ -17,19 +18,23 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <QTableView>
 #include <gtest/gtest.h>
 #include <chrono>
@@ -217,6 +222,26 @@ TEST_F(MainWindow, TimerTicksNeverComeBeforeTheirInterval)
     EXPECT_FALSE(folder.exists(QString::fromUtf8(ProgressFile)));
 }
 
+// A result page with count numbers that begin with 13, one to a line, from first on.
+std::vector<std::string> pageOfNumbers(int first, int count)
+{
+    std::vector<std::string> lines;
+    for (int i = first; i < first + count; ++i)
+        lines.push_back("联系人 13" + std::to_string(100000000 + i));
+    return lines;
+}
+
+// Lists a page's numbers the way a run does: through number extraction into the result list.
+void listPage(TForm1* f, const std::vector<std::string>& lines)
+{
+    f->Run.Prefix1 = "13";
+    f->Run.Prefix2 = "15";
+    f->Run.Prefix3 = "18";
+    f->Run.PageLines = lines;
+    f->ExtractMobileNumbers();
+    f->Run.PageLines.clear();
+}
+
 TEST_F(MainWindow, SpeedBoxTakesAnyWholeNumberAndMovesItIntoRangeOnLeaving)
 {
     TForm1* f = create();
@@ -280,8 +305,9 @@ TEST_F(MainWindow, TheToolButtonsAreNoKeyboardStop)
     const QList<QToolButton*> toolButtons = {f->SpeedButton2, f->SpeedButton3, f->SpeedButton5,
                                              f->SpeedButton8, f->SpeedButton6, f->SpeedButton1,
                                              f->SpeedButton4, f->SpeedButton9, f->SpeedButton10};
-    // The keyboard runs through the settings row and the two lists; one step past either end
-    // of that run lands on no tool button.
+    // The keyboard runs through the settings row and the two lists, one step per list
+    // whatever the result list holds; one step past either end of that run lands on no tool
+    // button.
     struct Case {
         const char* name;
         Qt::Key key;
@@ -291,16 +317,38 @@ TEST_F(MainWindow, TheToolButtonsAreNoKeyboardStop)
         {"Tab", Qt::Key_Tab, f->SpinEdit1, {f->CheckBox1, f->ComboBox1, f->ListView1, f->Memo2}},
         {"Shift+Tab", Qt::Key_Backtab, f->Memo2, {f->ListView1, f->ComboBox1, f->CheckBox1, f->SpinEdit1}},
     };
-    for (const auto& c : cases) {
-        c.start->setFocus();
-        for (int i = 0; i <= c.order.size(); ++i) {
-            QTest::keyClick(QApplication::focusWidget(), c.key);
-            QWidget* now = QApplication::focusWidget();
-            if (i < c.order.size()) {
-                EXPECT_EQ(now, c.order[i]) << c.name << " " << i + 1;
+    struct Listed {
+        const char* name;
+        int rows;
+        int currentRow; // -1: none
+    } lists[] = {
+        {"an empty list", 0, -1},
+        {"a page of numbers, on its first row", 40, 0},
+        {"a page of numbers, on a middle row", 40, 20},
+        {"a page of numbers, on its last row", 40, 39},
+    };
+    for (const auto& l : lists) {
+        f->ListModel->clear();
+        listPage(f, pageOfNumbers(0, l.rows));
+        ASSERT_EQ(f->ListModel->rowCount(), l.rows) << l.name;
+        for (const auto& c : cases) {
+            if (l.currentRow >= 0)
+                f->ListView1->setCurrentIndex(f->ListModel->index(l.currentRow, 0));
+            c.start->setFocus();
+            for (int i = 0; i <= c.order.size(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), c.key);
+                QWidget* now = QApplication::focusWidget();
+                if (i < c.order.size()) {
+                    EXPECT_EQ(now, c.order[i]) << l.name << ", " << c.name << " " << i + 1 << ": the focus is on a "
+                                               << (now ? now->metaObject()->className() : "nothing");
+                }
+                for (QToolButton* b : toolButtons)
+                    EXPECT_NE(now, b) << b->text().toStdString() << " took the focus by " << c.name << " on " << l.name;
             }
-            for (QToolButton* b : toolButtons)
-                EXPECT_NE(now, b) << b->text().toStdString() << " took the focus by " << c.name;
+            if (l.currentRow >= 0) {
+                EXPECT_EQ(f->ListView1->currentIndex().row(), l.currentRow)
+                    << l.name << ": " << c.name << " passes through the list without moving its row";
+            }
         }
     }
     for (QToolButton* b : toolButtons)
@@ -309,6 +357,33 @@ TEST_F(MainWindow, TheToolButtonsAreNoKeyboardStop)
     f->Memo2->setFocus();
     QTest::mouseClick(f->SpeedButton3, Qt::LeftButton);
     EXPECT_TRUE(f->Memo2->hasFocus());
+}
+
+TEST_F(MainWindow, TheArrowsMoveAmongTheResultRows)
+{
+    TForm1* f = create();
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    listPage(f, pageOfNumbers(0, 3));
+    ASSERT_EQ(f->ListModel->rowCount(), 3);
+    f->ComboBox1->setFocus();
+    QTest::keyClick(f->ComboBox1, Qt::Key_Tab);
+    ASSERT_TRUE(f->ListView1->hasFocus());
+    struct Step {
+        Qt::Key key;
+        int row; // the current row after the key
+    } steps[] = {
+        {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 2}, // no wrap past the last row
+        {Qt::Key_Up, 1},   {Qt::Key_Up, 0},   {Qt::Key_Up, 0},
+    };
+    int n = 0;
+    for (const auto& s : steps) {
+        ++n;
+        QTest::keyClick(f->ListView1, s.key);
+        EXPECT_EQ(f->ListView1->currentIndex().row(), s.row) << "key " << n;
+        EXPECT_TRUE(f->ListView1->hasFocus()) << "key " << n;
+    }
 }
 
 TEST_F(MainWindow, KeywordStoreIsReadWithEveryLineEndAndWrittenBackWithCrLf)
@@ -570,15 +645,6 @@ TEST_F(MainWindow, ProgressFileThatIsAFolderIsNotRead)
     EXPECT_EQ(dialogs.shown().size(), 0);
 }
 
-// A result page with count numbers that begin with 13, one to a line, from first on.
-std::vector<std::string> pageOfNumbers(int first, int count)
-{
-    std::vector<std::string> lines;
-    for (int i = first; i < first + count; ++i)
-        lines.push_back("联系人 13" + std::to_string(100000000 + i));
-    return lines;
-}
-
 TEST_F(MainWindow, TheResultListShowsTheLastRowOfEveryPage)
 {
     TForm1* f = create();
@@ -715,6 +781,111 @@ TEST_F(MainWindow, ExitFromTheTrayWhileHiddenAsksAndStaysHiddenOnNo)
     EXPECT_EQ(dialogs.count(DialogKind::Confirmation), 1);
     EXPECT_FALSE(f->isVisible());
     EXPECT_TRUE(f->N17->isEnabled());
+}
+
+// Acts on the modal dialog of type T once it is open; it may open after a run's steps.
+template <typename T>
+void whenModalOpens(std::function<void(T*)> act, int triesLeft = 250)
+{
+    QTimer::singleShot(20, [act, triesLeft] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget()); dialog && dialog->isVisible())
+            return act(dialog);
+        if (triesLeft > 0)
+            whenModalOpens<T>(act, triesLeft - 1);
+        else
+            ADD_FAILURE() << "no " << T::staticMetaObject.className() << " opened";
+    });
+}
+
+// What an open box shows of whom it belongs to.
+struct BoxSeen {
+    QString text;
+    QWidget* parent = nullptr;
+    QWindow* transientParent = nullptr;
+    QPoint centre;
+    qint64 icon = 0;
+};
+
+BoxSeen seeBox(QMessageBox* box)
+{
+    return {box->text(), box->parentWidget(),
+            box->windowHandle() ? box->windowHandle()->transientParent() : nullptr, box->geometry().center(),
+            box->windowIcon().cacheKey()};
+}
+
+// The real boxes (no test answers) of the main window that open while no window of the
+// program is active: each carries the main window's icon, is centred on it and kept above it.
+TEST(MainWindowBoxes, BelongToTheMainWindowWhileNoWindowIsActive)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TForm1*)> open; // leads to the box; returns once it has closed
+        const char* text;
+        bool shown; // the main window once the box has closed
+    } cases[] = {
+        // The prompt closes and leaves no window active; the run goes on from the first line.
+        {"right after the start-line prompt closes",
+         [](TForm1* f) {
+             whenModalOpens<QInputDialog>([f](QInputDialog* prompt) {
+                 EXPECT_EQ(prompt->parentWidget(), f) << "the prompt opens over the active main window";
+                 prompt->setTextValue(QStringLiteral("5"));
+                 prompt->accept();
+             });
+             f->SpeedButton2->click();
+         },
+         "搜索起始行数超过关键字列表行数！", true},
+        {"while the window is hidden in the tray",
+         [](TForm1* f) {
+             f->N18Click();
+             f->N23->trigger();
+         },
+         "确认退出觅豹手机号搜索吗?", false},
+    };
+    for (const auto& c : cases) {
+        testsupport::SearchRunHarness run;
+        run.setKeywords({QStringLiteral("深圳 机械 手机:")});
+        TForm1* f = run.form();
+        f->move(30, 20); // away from the screen's centre
+        f->show();
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f)) << c.name;
+        const QRect place = f->geometry();
+        platform::setDialogHook({});
+        BoxSeen seen;
+        whenModalOpens<QMessageBox>([&seen](QMessageBox* box) {
+            seen = seeBox(box);
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        c.open(f);
+        EXPECT_EQ(seen.text, QString::fromUtf8(c.text)) << c.name;
+        EXPECT_EQ(seen.parent, f) << c.name;
+        EXPECT_EQ(seen.transientParent, f->windowHandle()) << c.name;
+        EXPECT_EQ(seen.icon, f->windowIcon().cacheKey()) << c.name;
+        EXPECT_LE((seen.centre - place.center()).manhattanLength(), 2)
+            << c.name << ": centred at " << seen.centre.x() << "," << seen.centre.y() << ", not "
+            << place.center().x() << "," << place.center().y();
+        EXPECT_EQ(f->isVisible(), c.shown) << c.name;
+        EXPECT_TRUE(run.waitForEnd(15000)) << c.name;
+    }
+}
+
+// Before its first showing the main window has no place on screen yet: an error box of the
+// start stands alone in the screen's centre, where the window then appears.
+TEST(MainWindowBoxes, AnErrorAtStartUpStandsAloneInTheScreensCentre)
+{
+    testsupport::TempFolder folder;
+    folder.write(QString::fromUtf8(ProgressFile), "x\r\nabc\r\nqcyes\r\n12\r\n");
+    BoxSeen seen;
+    whenModalOpens<QMessageBox>([&seen](QMessageBox* box) {
+        seen = seeBox(box);
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    TForm1 f;
+    EXPECT_EQ(seen.text, QStringLiteral("'abc' is not a valid integer value."));
+    EXPECT_EQ(seen.parent, nullptr);
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((seen.centre - centre).manhattanLength(), 2)
+        << "centred at " << seen.centre.x() << "," << seen.centre.y() << ", not " << centre.x() << "," << centre.y();
 }
 
 } // namespace
