@@ -80,9 +80,14 @@ void BM_ExtractMobileNumbers(benchmark::State& st)
     const std::vector<std::string> page = resultPage();
     const core::ResultRows listed = listedRows(static_cast<size_t>(st.range(0)), page);
     core::SearchRunState run;
+    // GCC 12 at -O3 reports a false -Wmaybe-uninitialized inside libstdc++ for a literal
+    // assigned to a new std::string (its short-string buffer is not read before written).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     run.Prefix1 = "13";
     run.Prefix2 = "15";
     run.Prefix3 = "18";
+#pragma GCC diagnostic pop
     ListSink sink;
     size_t appended = 0;
     for (auto _ : st) {

@@ -20,7 +20,12 @@ int hexValue(char c)
 
 int32_t StrToInt(const std::string& text)
 {
+    // GCC 12 at -O3 reports a false -Wrestrict inside libstdc++ for "literal" + std::string&&
+    // (GCC bugs 105329, 105651).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     auto fail = [&]() { return EConvertError("'" + quotedValue(text) + "' is not a valid integer value"); };
+#pragma GCC diagnostic pop
     size_t i = 0;
     while (i < text.size() && text[i] == ' ')
         ++i;

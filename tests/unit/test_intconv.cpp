@@ -44,6 +44,10 @@ TEST(StrToInt, RefusesEverythingElseWithTheMessage)
 
 namespace {
 
+// GCC 12 at -O3 reports a false -Wrestrict inside libstdc++ for "literal" + std::string&&
+// (GCC bugs 105329, 105651); here it points at the end of the test, so the pragma spans it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
 TEST(StrToInt, QuotesAtMostTwoHundredFiftyFiveCharactersOfALongText)
 {
     struct Case {
@@ -68,5 +72,6 @@ TEST(StrToInt, QuotesAtMostTwoHundredFiftyFiveCharactersOfALongText)
     EXPECT_EQ(core::openError(std::string(300, 'p')).message(), "Cannot open file " + std::string(255, 'p') + "...");
     EXPECT_EQ(core::createError("/tmp/f").message(), "Cannot create file /tmp/f");
 }
+#pragma GCC diagnostic pop
 
 } // namespace

@@ -233,7 +233,12 @@ TEST(NumberListMerge, FollowsTheLocaleOrderForMixedLines)
             std::vector<std::string> owned;
             for (int i = 0; i < 300; ++i) {
                 if (rng() % 3 == 0) {
+                    // GCC 12 at -O3 reports a false -Wrestrict inside libstdc++ for "literal" + std::string&&
+                    // (GCC bugs 105329, 105651).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
                     owned.push_back("1" + std::to_string(3 + rng() % 7) + std::to_string(rng() % 1000));
+#pragma GCC diagnostic pop
                 } else {
                     owned.push_back(pool[rng() % pool.size()]);
                 }

@@ -399,7 +399,12 @@ TEST(WriteReplacing, FollowsAsManyLinksAsTheSystemDoes)
         dir.write("target", "old");
         std::string next = "target";
         for (int i = 1; i <= links; ++i) {
+            // GCC 12 at -O3 reports a false -Wrestrict inside libstdc++ for "literal" + std::string&&
+            // (GCC bugs 105329, 105651).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
             const std::string name = "l" + std::to_string(i);
+#pragma GCC diagnostic pop
             ASSERT_EQ(::symlink(next.c_str(), dir.file(name).c_str()), 0);
             next = name;
         }
