@@ -3,6 +3,7 @@
 // is written into the file itself. Either way, a write that fails leaves the old file.
 #include "core/StoredFiles.h"
 
+#include "core/Descriptor.h"
 #include "core/Errors.h"
 
 #include <algorithm>
@@ -23,33 +24,6 @@
 
 namespace core {
 namespace {
-
-// A descriptor closed on every way out.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { close(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    Descriptor& operator=(int fd)
-    {
-        close();
-        fd_ = fd;
-        return *this;
-    }
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    // False with errno set when closing reports a delayed write's failure.
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 // Writes the whole of data: at offset, or where the descriptor stands when offset is -1
 // (a pipe or a device). Returns false with errno set; done counts the bytes written.

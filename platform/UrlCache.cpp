@@ -1,5 +1,6 @@
 #include "platform/UrlCache.h"
 
+#include "core/Descriptor.h"
 #include "platform/BrowserProfile.h"
 
 #include <QFile>
@@ -24,22 +25,6 @@ constexpr std::size_t StemLength = 16;
 // Never follows a link; a FIFO or device swapped in under an entry's name opens without
 // waiting and is then refused as not regular.
 constexpr int EntryOpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Reads up to length bytes; fewer only at the file's end or on an error.
 std::string readUpTo(int fd, std::size_t length)
@@ -152,7 +137,7 @@ public:
 
     std::optional<std::string> address(const std::string& stem) const
     {
-        const FileDescriptor file(::openat(fd_.get(), (stem + "_0").c_str(), EntryOpenFlags));
+        const core::Descriptor file(::openat(fd_.get(), (stem + "_0").c_str(), EntryOpenFlags));
         if (file.get() < 0)
             return std::nullopt;
         return addressOfOpenEntry(file.get());
@@ -180,7 +165,7 @@ private:
         return isRegular(name) && ::unlinkat(fd_.get(), name.c_str(), 0) == 0;
     }
 
-    FileDescriptor fd_;
+    core::Descriptor fd_;
 };
 
 BrowserUrlCache::BrowserUrlCache(QString folder) : folder_(std::move(folder)) {}
@@ -189,7 +174,7 @@ BrowserUrlCache::~BrowserUrlCache() = default;
 
 std::optional<std::string> BrowserUrlCache::entryAddress(const QString& path)
 {
-    const FileDescriptor file(::open(QFile::encodeName(path).constData(), EntryOpenFlags));
+    const core::Descriptor file(::open(QFile::encodeName(path).constData(), EntryOpenFlags));
     if (file.get() < 0)
         return std::nullopt;
     return addressOfOpenEntry(file.get());
