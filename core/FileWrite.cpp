@@ -11,16 +11,19 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <linux/magic.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace core {
 namespace {
@@ -47,6 +50,25 @@ bool writeAll(int fd, const char* data, size_t size, off_t offset = -1, size_t* 
     return written == size;
 }
 
+// Reads the first size bytes of the file; fewer where it ends before. False with errno set.
+bool readAll(int fd, size_t size, std::string& bytes)
+{
+    bytes.resize(size);
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, size - got, off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        got += size_t(n);
+    }
+    bytes.resize(got);
+    return true;
+}
+
 std::string folderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -57,46 +79,187 @@ std::string folderOf(const std::string& path)
 
 // The file a name stands for: symbolic links are followed, also to a name that does not
 // exist yet, where a plain write would create the file. As many links are followed as the
-// system itself follows in one path.
+// system itself follows in one path. Only a name that does not exist ends the way; any
+// other failure to look at one (an I/O error, a network folder gone stale) is the write's.
 std::string followLinks(const std::string& path)
 {
     constexpr int MaxLinks = 40;
     std::string current = path;
     for (int hops = 0;; ++hops) {
         struct stat st;
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        if (::lstat(current.c_str(), &st) != 0) {
+            if (errno == ENOENT)
+                return current;
+            throw inOutError(errno);
+        }
+        if (!S_ISLNK(st.st_mode))
             return current;
         if (hops == MaxLinks)
             throw inOutError(ELOOP);
         std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
         const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
-        if (n < 0 || static_cast<size_t>(n) >= target.size())
-            return current;
+        if (n < 0)
+            throw inOutError(errno);
+        if (static_cast<size_t>(n) >= target.size())
+            continue; // the link changed since it was looked at
         target.resize(static_cast<size_t>(n));
         current = !target.empty() && target[0] == '/' ? target : folderOf(current) + "/" + target;
     }
 }
 
-// Makes a new file beside target under a name no file has, as a plain create with mode
-// makes it: the umask or the folder's default access list apply. The name is hidden and
-// short enough beside any target. -1 with errno set.
-int createBeside(const std::string& target, mode_t mode, std::string& name)
+// New files beside a target are named after it: hidden, short enough beside any target,
+// and told apart by a random ending of this many letters and digits.
+constexpr size_t RandomEndLength = 8;
+
+// The name of a new file beside target, without its random ending.
+std::string stemBeside(const std::string& target)
+{
+    const size_t slash = target.rfind('/');
+    return folderOf(target) + "/." + target.substr(slash == std::string::npos ? 0 : slash + 1, 64) + ".";
+}
+
+std::string randomEnd()
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     static std::mt19937_64 random{std::random_device{}()};
-    const size_t slash = target.rfind('/');
-    const std::string stem =
-        folderOf(target) + "/." + target.substr(slash == std::string::npos ? 0 : slash + 1, 64) + ".";
+    std::string end;
+    for (uint64_t bits = random(), i = 0; i < RandomEndLength; ++i, bits /= 62)
+        end += letters[bits % 62];
+    return end;
+}
+
+// Makes a new file beside target under a name no file has, as a plain create with mode
+// makes it: the umask or the folder's default access list apply. -1 with errno set.
+int createBeside(const std::string& target, mode_t mode, std::string& name)
+{
+    const std::string stem = stemBeside(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = stem;
-        for (uint64_t bits = random(), i = 0; i < 8; ++i, bits /= 62)
-            name += letters[bits % 62];
+        name = stem + randomEnd();
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
 }
+
+// A write holds its new file locked from its making to its end: that tells it from the
+// leftover of a write that was cut off. Where the file system has no locks, the new file
+// goes unlocked and no leftover is ever taken away there.
+void lockWhileWriting(int fd)
+{
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+// Removes what writes of target that were cut off (killed, or stopped by a power cut) left
+// beside it: files under its new files' names that no running write holds locked. Nothing
+// here is the write's error.
+void removeLeftovers(const std::string& target)
+{
+    const std::string folder = folderOf(target);
+    const std::string prefix = stemBeside(target).substr(folder.size() + 1);
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() == prefix.size() + RandomEndLength && name.compare(0, prefix.size(), prefix) == 0 &&
+                std::all_of(name.begin() + ptrdiff_t(prefix.size()), name.end(),
+                            [](char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }))
+                names.push_back(folder + "/" + name);
+        }
+        ::closedir(dir);
+    }
+    for (const std::string& name : names) {
+        const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        Descriptor fd(::open(name.c_str(), O_RDONLY | flags));
+        if (!fd)
+            fd = ::open(name.c_str(), O_WRONLY | flags);
+        struct stat held {}, named {};
+        // Still the file that was opened, under this one name: a write that names its new
+        // file takes no lock after the name exists.
+        if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(fd.get(), &held) == 0 &&
+            S_ISREG(held.st_mode) && held.st_nlink == 1 && ::lstat(name.c_str(), &named) == 0 &&
+            named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            ::unlink(name.c_str());
+    }
+}
+
+// The new file that replaces a target. Where the system allows, it has no name while it is
+// written and gets one just before the rename, so a write cut off before that leaves
+// nothing; elsewhere it is made under its name at once, and a later write removes it.
+class NewFile {
+public:
+    // False with errno set.
+    bool make(const std::string& target, mode_t mode)
+    {
+        if (unnamedFilesCanBeNamed()) {
+            fd_ = ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+            if (fd_) {
+                lockWhileWriting(fd_.get());
+                return true;
+            }
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+                return false;
+        }
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            fd_ = createBeside(target, mode, name_);
+            if (!fd_)
+                return false;
+            lockWhileWriting(fd_.get());
+            // Another write may have taken it for a leftover before the lock.
+            struct stat st {};
+            if (::fstat(fd_.get(), &st) == 0 && st.st_nlink > 0)
+                return true;
+        }
+        errno = EEXIST;
+        return false;
+    }
+
+    int fd() const { return fd_.get(); }
+    const std::string& name() const { return name_; }
+
+    // Gives an unnamed file its name beside target. False with errno set.
+    bool giveName(const std::string& target)
+    {
+        if (!name_.empty())
+            return true;
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+        const std::string stem = stemBeside(target);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string name = stem + randomEnd();
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                name_ = name;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
+    // Removes what was made.
+    void discard()
+    {
+        if (!name_.empty())
+            ::unlink(name_.c_str());
+        name_.clear();
+        fd_.close();
+    }
+
+    // False with errno set when closing reports a delayed write's failure.
+    bool close() { return fd_.close(); }
+
+private:
+    // An unnamed file is named through the process's descriptor folder.
+    static bool unnamedFilesCanBeNamed()
+    {
+        static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+        return can;
+    }
+
+    Descriptor fd_;
+    std::string name_;
+};
 
 // Makes what was renamed or created in folder last: without it a crash soon after can
 // bring the old file back, or leave the temporary one. Where the folder cannot be opened
@@ -111,6 +274,7 @@ void syncFolder(const std::string& folder, int file)
 }
 
 bool isPermissionError(int err) { return err == EACCES || err == EPERM; }
+bool isOutOfRoom(int err) { return err == ENOSPC || err == EDQUOT; }
 
 // ---- Writing into the file ---------------------------------------------------------------
 
@@ -127,6 +291,24 @@ bool overwritesInPlace(int fd)
 {
     struct statfs fs {};
     return ::fstatfs(fd, &fs) == 0 && (fs.f_type == EXT4_SUPER_MAGIC || fs.f_type == TMPFS_MAGIC);
+}
+
+// Cuts the file to length. A cut that fails is tried again once what the file holds was
+// flushed: a copy-on-write disk may need room for the cut itself, which a flush can free.
+// False with errno set when every try failed.
+bool cutTo(int fd, off_t length)
+{
+    for (int attempt = 0;; ++attempt) {
+        if (::ftruncate(fd, length) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (attempt == 4)
+            return false;
+        const int err = errno;
+        (void)::fsync(fd);
+        errno = err;
+    }
 }
 
 // Makes sure the disk has room for the whole new content before a byte of the old file is
@@ -153,21 +335,22 @@ bool makeSureOfRoom(int fd, const std::string& target, const std::string& conten
         return true;
     const bool ok = writeAll(fd, content.data(), content.size(), st.st_size);
     const int err = errno;
-    if (::ftruncate(fd, st.st_size) != 0)
+    if (!cutTo(fd, st.st_size))
         return false;
     errno = err;
     return ok;
 }
 
-// After a write into the file failed: the old bytes go back over the part overwritten and
-// the file gets its old length again. errno stays that of the failure.
-void putBack(int fd, const std::string& oldBytes, size_t overwritten, off_t oldSize)
+// After a write into the file failed: the old bytes go back over all that changed (the
+// first `changed` bytes, or the whole old content once the file was cut), and a file left
+// longer is cut to its old length again. errno stays that of the failure.
+void putBack(int fd, const std::string& oldBytes, size_t changed, off_t oldSize)
 {
     const int err = errno;
-    writeAll(fd, oldBytes.data(), std::min(overwritten, oldBytes.size()), 0);
+    writeAll(fd, oldBytes.data(), std::min(changed, oldBytes.size()), 0);
     struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_size != oldSize)
-        (void)::ftruncate(fd, oldSize);
+    if (::fstat(fd, &st) == 0 && st.st_size > oldSize)
+        cutTo(fd, oldSize);
     (void)::fsync(fd);
     errno = err;
 }
@@ -188,22 +371,10 @@ bool overwriteRegular(int fd, bool readable, const std::string& target, const st
         errno = EFBIG;
         return false;
     }
+    // All the old bytes: the part overwritten and the part a shorter content cuts off.
     std::string oldBytes;
-    if (readable) {
-        oldBytes.resize(common);
-        size_t got = 0;
-        while (got < common) {
-            const ssize_t n = ::pread(fd, oldBytes.data() + got, common - got, off_t(got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return false;
-            if (n == 0)
-                break;
-            got += size_t(n);
-        }
-        oldBytes.resize(got);
-    }
+    if (readable && !readAll(fd, size_t(oldSize), oldBytes))
+        return false;
     if (newSize > 0 && !overwritesInPlace(fd) && !makeSureOfRoom(fd, target, content, st))
         return false;
     if (newSize > 0) {
@@ -228,7 +399,7 @@ bool overwriteRegular(int fd, bool readable, const std::string& target, const st
         return false;
     }
     if ((newSize < oldSize && ::ftruncate(fd, newSize) != 0) || ::fsync(fd) != 0) {
-        putBack(fd, oldBytes, common, oldSize);
+        putBack(fd, oldBytes, size_t(oldSize), oldSize);
         return false;
     }
     return true;
@@ -245,7 +416,9 @@ void writeInPlace(const std::string& target, const std::string& content)
     bool created = false;
     struct stat st {};
     // A regular file is opened for reading too, so its old bytes can be put back.
-    const bool regular = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (::stat(target.c_str(), &st) != 0 && errno != ENOENT)
+        throw inOutError(errno);
+    const bool regular = S_ISREG(st.st_mode);
     Descriptor fd(regular ? ::open(target.c_str(), O_RDWR | flags) : -1);
     const bool readable = bool(fd);
     if (!fd)
@@ -289,9 +462,14 @@ Target writeTarget(const std::string& path)
 {
     Target t;
     t.path = followLinks(path);
-    t.exists = ::stat(t.path.c_str(), &t.st) == 0;
-    if (!t.exists)
+    // Only a file that is not there is made anew; one that cannot be looked at is not
+    // taken for missing.
+    if (::stat(t.path.c_str(), &t.st) != 0) {
+        if (errno != ENOENT)
+            throw inOutError(errno);
         return t;
+    }
+    t.exists = true;
     if (S_ISDIR(t.st.st_mode))
         throw inOutError(EISDIR);
     // A file without write permission is refused, also for the administrator, who could
@@ -317,7 +495,7 @@ constexpr const char* AccessList = "system.posix_acl_access";
 // Gives the new file what the old one carries that a plain write into it would keep: owner,
 // group, permissions, access list, extended attributes and flags. False where one of them
 // cannot be carried over: then the old file is written into instead.
-bool carryOver(const Target& old, int fd, const std::string& name)
+bool carryOver(const Target& old, int fd)
 {
     Descriptor from(::open(old.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!from)
@@ -334,7 +512,7 @@ bool carryOver(const Target& old, int fd, const std::string& name)
     if ((now.st_uid != old.st.st_uid || now.st_gid != old.st.st_gid) &&
         (::fchown(fd, old.st.st_uid, old.st.st_gid) != 0 || ::fchmod(fd, mode) != 0))
         return false;
-    if (attr_copy_fd(old.path.c_str(), from.get(), name.c_str(), fd, isCarried, nullptr) != 0)
+    if (attr_copy_fd(old.path.c_str(), from.get(), old.path.c_str(), fd, isCarried, nullptr) != 0)
         return false;
 
     int oldFlags = 0;
@@ -382,45 +560,52 @@ void writeFileReplacing(const std::string& path, const std::string& content)
         return;
     }
 
+    removeLeftovers(t.path);
+
     // A new file is made as a plain create makes it; one that replaces a file is closed to
     // others until it carries the old one's permissions.
-    std::string tmp;
-    Descriptor fd(createBeside(t.path, t.exists ? 0600 : 0666, tmp));
-    if (!fd) {
-        // No new file can be made beside it (a folder the user may not write to): write
-        // the file itself, which succeeds wherever a plain write would.
-        if (isPermissionError(errno) || errno == ENAMETOOLONG) {
+    NewFile file;
+    if (!file.make(t.path, t.exists ? 0600 : 0666)) {
+        // No new file can be made beside it (a folder the user may not write to, a full
+        // disk): write the file itself, which succeeds wherever a plain write would.
+        if (isPermissionError(errno) || errno == ENAMETOOLONG || (t.exists && isOutOfRoom(errno))) {
             writeInPlace(t.path, content);
             return;
         }
         throw inOutError(errno);
     }
-    if (t.exists && !carryOver(t, fd.get(), tmp)) {
-        fd.close();
-        ::unlink(tmp.c_str());
+    if (t.exists && !carryOver(t, file.fd())) {
+        file.discard();
         writeInPlace(t.path, content);
         return;
     }
 
-    if (!writeAll(fd.get(), content.data(), content.size()) || ::fsync(fd.get()) != 0) {
+    if (!writeAll(file.fd(), content.data(), content.size()) || ::fsync(file.fd()) != 0 ||
+        !file.giveName(t.path)) {
         const int err = errno;
-        ::unlink(tmp.c_str());
-        throw inOutError(err);
-    }
-    if (::rename(tmp.c_str(), t.path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        // A file that can be written but not replaced (in a folder with the sticky bit,
-        // bind-mounted over its name, or on another file system than its folder) is
-        // written in place.
-        if ((isPermissionError(err) || err == EBUSY || err == EXDEV) && t.exists) {
+        file.discard();
+        // No room for a whole new file beside the old one: a plain write needs only the
+        // room the file grows by.
+        if (t.exists && isOutOfRoom(err)) {
             writeInPlace(t.path, content);
             return;
         }
         throw inOutError(err);
     }
-    syncFolder(folderOf(t.path), fd.get());
-    if (!fd.close())
+    if (::rename(file.name().c_str(), t.path.c_str()) != 0) {
+        const int err = errno;
+        file.discard();
+        // A file that can be written but not replaced (in a folder with the sticky bit,
+        // bind-mounted over its name, or on another file system than its folder, or a
+        // folder without room for the rename) is written in place.
+        if ((isPermissionError(err) || err == EBUSY || err == EXDEV || isOutOfRoom(err)) && t.exists) {
+            writeInPlace(t.path, content);
+            return;
+        }
+        throw inOutError(err);
+    }
+    syncFolder(folderOf(t.path), file.fd());
+    if (!file.close())
         throw inOutError(errno);
 }
 
