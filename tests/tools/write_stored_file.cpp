@@ -1,6 +1,7 @@
 // Writes its standard input as the file named on the command line, as the program saves a
 // stored file: for tests that trace one save and inject faults into its system calls.
-// Exits 0 when the save succeeded, the error number when it raised one, 100 otherwise.
+// Exits 0 when the save succeeded, the error number when it raised one, 127 otherwise
+// (no error number is that high).
 #include "core/Errors.h"
 #include "core/StoredFiles.h"
 
@@ -11,16 +12,17 @@
 
 int main(int argc, char** argv)
 {
+    constexpr int Other = 127;
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s FILE < CONTENT\n", argv[0]);
-        return 100;
+        return Other;
     }
     const std::string content{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
     try {
         core::writeFileReplacing(argv[1], content);
     } catch (const core::EInOutError& e) {
         std::fprintf(stderr, "%s\n", e.message().c_str());
-        return e.errorCode > 0 && e.errorCode < 100 ? e.errorCode : 100;
+        return e.errorCode > 0 && e.errorCode < Other ? e.errorCode : Other;
     }
     return 0;
 }

@@ -148,11 +148,11 @@ inline std::string output(const std::string& command)
 inline bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 // An image file of megabytes holding an empty file system of the given type ("btrfs",
-// "ext2", "ext4"); false where the tools are missing.
+// "ext2", "ext4", "xfs", which takes no less than 300); false where the tools are missing.
 inline bool makeDisk(const std::string& image, const std::string& type, int megabytes)
 {
     return run("truncate -s " + std::to_string(megabytes) + "M '" + image + "'") &&
-           run("mkfs." + type + (type == "btrfs" ? " -q -f '" : " -q -F '") + image + "'");
+           run("mkfs." + type + (type == "btrfs" || type == "xfs" ? " -q -f '" : " -q -F '") + image + "'");
 }
 
 // Inside inMountNamespace: the image's file system at folder.

@@ -6,11 +6,14 @@
 #include "FileFixtures.h"
 
 #include <fcntl.h>
+#include <csignal>
 #include <functional>
+#include <utility>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -82,6 +85,12 @@ TEST(WriteKeeps, WhatTheOldFileCarries)
                     addFileFlag(f, FS_NODUMP_FL);
          },
          true, false},
+        // The new file would get the folder's default access list; the old one has none.
+        {"no access list, in a folder with a default one", 0,
+         [](const std::string& f) {
+             return run("setfacl -m d:u:nobody:rw-,d:g::rwx,d:o::--- '" + f.substr(0, f.rfind('/')) + "'");
+         },
+         false, false},
         // The owner may read it, but only the administrator may set it on a new file.
         {"an attribute its owner cannot set", 65534,
          [](const std::string& f) { return setAttribute(f, "security.origin", "kept"); }, true, true},
@@ -174,22 +183,38 @@ TEST(WriteKeeps, ANewFileGetsWhatAPlainCreateGives)
 
 TEST(WriteInPlace, AWriteStoppedPartwayPutsTheOldBytesBack)
 {
-    // A store with two names is written into: here the file size limit lies below the old
-    // file's size, and the new list, shorter than the old, still reaches past it.
-    {
+    // The store is written into: here the file size limit lies below the old file's size,
+    // and the new list, shorter than the old, still reaches past it.
+    struct Case {
+        const char* what;
+        bool secondName;
+        bool writeOnly; // its owner, an ordinary user, may write it but not read it
+    } cases[] = {
+        {"a store with two names", true, false},
+        {"a store its owner may write but not read", false, true},
+    };
+    for (const auto& c : cases) {
+        if (c.writeOnly && ::geteuid() != 0)
+            continue; // needs root to hand the store to another owner
         Folder dir;
+        dir.makeHome(0777);
+        const std::string store = dir.file("home/daruzizovavev.ini");
         const std::string oldText = storeText("深圳 机械 手机:", 100 * 1024);
         const std::string newText = storeText("广州 招聘 手机:", 80 * 1024);
-        dir.write("daruzizovavev.ini", oldText);
-        ASSERT_EQ(::link(dir.file("daruzizovavev.ini").c_str(), dir.file("second").c_str()), 0);
+        dir.write("home/daruzizovavev.ini", oldText);
+        ASSERT_TRUE(!c.secondName || ::link(store.c_str(), dir.file("home/second").c_str()) == 0);
+        ASSERT_TRUE(!c.writeOnly || setOwnerAndMode(store, 65534, 0200));
         EXPECT_EQ(inChild([&] {
             limitFileSize(64 * 1024);
-            core::writeFileReplacing(dir.file("daruzizovavev.ini"), newText);
+            core::writeFileReplacing(store, newText);
             return 0;
-        }, false), failedWith(EFBIG));
-        EXPECT_TRUE(dir.read("daruzizovavev.ini") == oldText);
-        EXPECT_TRUE(dir.read("second") == oldText);
-        EXPECT_EQ(dir.entries(), 2);
+        }, c.writeOnly), failedWith(EFBIG)) << c.what;
+        EXPECT_TRUE(dir.read("home/daruzizovavev.ini") == oldText) << c.what;
+        if (c.secondName) {
+            EXPECT_TRUE(dir.read("home/second") == oldText) << c.what;
+        }
+        EXPECT_EQ(output("ls -A '" + dir.file("home") + "'"), c.secondName ? "daruzizovavev.ini\nsecond\n" : "daruzizovavev.ini\n")
+            << c.what;
     }
 
     // A sparse old store on a disk that cannot reserve room (ext2): filling its holes needs
@@ -320,11 +345,19 @@ TEST(WriteReplacing, AConfirmedSaveSurvivesACrash)
             return 77;
         const std::string store = disk + "/daruzizovavev.ini";
         const std::string progress = disk + "/vaxophonescan.ini";
+        const std::string numbers = disk + "/numbers.txt";
+        const std::string oldNumbers = storeText("13800000000 ", 64 * 1024);
+        const std::string newNumbers = storeText("15900000000 ", 48 * 1024);
         { std::ofstream(store, std::ios::binary) << "old list\r\n"; }
+        { std::ofstream(numbers, std::ios::binary) << oldNumbers; }
+        if (::link(numbers.c_str(), (disk + "/numbers-copy.txt").c_str()) != 0)
+            return 9;
         ::sync();
-        // One file replaced, one made anew; then the power goes.
+        // One file replaced, one made anew, one with two names written into; then the power
+        // goes.
         core::writeFileReplacing(store, "new list\r\n");
         core::writeFileReplacing(progress, "http://www.baidu.com/\r\n6\r\nqcno\r\n8\r\n");
+        core::writeFileReplacing(numbers, newNumbers);
         if (!cutPower(disk))
             return 10;
         if (!run("umount '" + disk + "'") || !mountDisk(image, disk))
@@ -333,11 +366,218 @@ TEST(WriteReplacing, AConfirmedSaveSurvivesACrash)
             return 12;
         if (!fileHolds(progress, "http://www.baidu.com/\r\n6\r\nqcno\r\n8\r\n"))
             return 13;
-        return output("ls -A '" + disk + "'") == "daruzizovavev.ini\nlost+found\nvaxophonescan.ini\n" ? 0 : 14;
+        if (!fileHolds(numbers, newNumbers) || !fileHolds(disk + "/numbers-copy.txt", newNumbers))
+            return 15;
+        return output("ls -A '" + disk + "'") ==
+                       "daruzizovavev.ini\nlost+found\nnumbers-copy.txt\nnumbers.txt\nvaxophonescan.ini\n"
+                   ? 0
+                   : 14;
     });
     if (result == 77)
         GTEST_SKIP() << "mounting is not allowed here";
     EXPECT_EQ(result, 0);
+}
+
+// ---- Faults injected into one save -------------------------------------------------------
+
+// The save program, copied where an ordinary user may run it.
+const std::string& saveProgram()
+{
+    static Folder folder;
+    static const std::string path = [] {
+        folder.makeHome(0755);
+        const std::string copy = folder.file("home/write_stored_file");
+        run(std::string("install -m 0755 '") + WRITE_STORED_FILE + "' '" + copy + "'");
+        return copy;
+    }();
+    return path;
+}
+
+bool haveStrace()
+{
+    static const bool have = run("strace -V");
+    return have;
+}
+
+// One save of content as file by the save program under strace, with the faults given in
+// strace's options (each STORE in them the file's name); by the ordinary user where asUser.
+// Gives the program's exit code: 0, the errno the save raised, or 128 plus the signal that
+// ended it.
+int tracedSave(const std::string& file, const std::string& content, std::string faults, bool asUser = false)
+{
+    for (size_t at; (at = faults.find("STORE")) != std::string::npos;)
+        faults.replace(at, 5, "'" + file + "'");
+    Folder in;
+    in.write("content", content);
+    const std::string command = std::string("strace -f -qq -o /dev/null ") + (asUser ? "-u nobody " : "") + faults +
+                                " '" + saveProgram() + "' '" + file + "' < '" + in.file("content") + "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+// What a save must leave as it was: the bytes, the file itself, its owner, permissions,
+// names and attribute.
+struct FileState {
+    std::string bytes;
+    struct stat st {};
+    std::string origin; // an attribute of the user
+
+    explicit FileState(const std::string& path) : bytes(output("cat '" + path + "'")), origin(attribute(path, "user.origin"))
+    {
+        ::stat(path.c_str(), &st);
+    }
+    bool operator==(const FileState& o) const
+    {
+        return bytes == o.bytes && st.st_ino == o.st.st_ino && st.st_uid == o.st.st_uid &&
+               st.st_mode == o.st.st_mode && st.st_nlink == o.st.st_nlink && origin == o.origin;
+    }
+};
+
+TEST(WriteFaults, AFailedSaveKeepsTheStoreAsItWas)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to hand the store to an ordinary user and to trace a save";
+    if (!haveStrace())
+        GTEST_SKIP() << "strace is not installed";
+    struct Case {
+        const char* what;
+        bool secondName;
+        bool throughLink; // the save names a symbolic link to the store
+        const char* faults;
+        int error;
+    } cases[] = {
+        {"a shorter list written into a store with two names, its last flush failing", true, false,
+         "-e trace=fsync -e inject=fsync:error=EIO:when=1 -P STORE", EIO},
+        {"a store whose status cannot be read", false, false,
+         "-e trace=newfstatat,statx -e inject=newfstatat,statx:error=EIO -P STORE", EIO},
+        {"a store with two names on a network folder gone stale", true, false,
+         "-e trace=newfstatat,statx -e inject=newfstatat,statx:error=ESTALE -P STORE", ESTALE},
+        {"a store reached through a link, whose status cannot be read", false, true,
+         "-e trace=newfstatat,statx -e inject=newfstatat,statx:error=ENOMEM -P STORE", ENOMEM},
+        {"a store whose status is refused", false, false,
+         "-e trace=newfstatat,statx -e inject=newfstatat,statx:error=EACCES -P STORE", EACCES},
+    };
+    const std::string oldText = storeText("深圳 机械 手机:", 184000);
+    const std::string newText = storeText("广州 招聘 手机:", 92000);
+    for (const auto& c : cases) {
+        Folder dir;
+        dir.makeHome(0755);
+        const std::string store = dir.file("home/daruzizovavev.ini");
+        const std::string second = dir.file("home/second");
+        dir.write("home/daruzizovavev.ini", oldText);
+        ASSERT_TRUE(setOwnerAndMode(store, 65534, 0640));
+        ASSERT_TRUE(setAttribute(store, "user.origin", "清单"));
+        ASSERT_TRUE(!c.secondName || ::link(store.c_str(), second.c_str()) == 0);
+        ASSERT_TRUE(!c.throughLink || ::symlink("daruzizovavev.ini", dir.file("home/link").c_str()) == 0);
+        const FileState before(store);
+        const std::string listing = output("ls -A '" + dir.file("home") + "'");
+
+        EXPECT_EQ(tracedSave(c.throughLink ? dir.file("home/link") : store, newText, c.faults), c.error) << c.what;
+
+        EXPECT_TRUE(FileState(store) == before) << c.what;
+        if (c.secondName) {
+            EXPECT_TRUE(FileState(second) == before) << c.what;
+        }
+        EXPECT_EQ(output("ls -A '" + dir.file("home") + "'"), listing) << c.what;
+    }
+}
+
+TEST(WriteFaults, ASaveCutOffLeavesNothingForGood)
+{
+    if (!haveStrace())
+        GTEST_SKIP() << "strace is not installed";
+    struct Case {
+        const char* what;
+        const char* faults;
+    } cases[] = {
+        {"killed just before the rename", "-e trace=rename -e inject=rename:signal=KILL"},
+        {"killed while its new file is flushed", "-e trace=fsync -e inject=fsync:signal=KILL:when=1"},
+    };
+    for (const auto& c : cases) {
+        Folder dir;
+        dir.makeHome(0755);
+        const std::string store = dir.file("home/daruzizovavev.ini");
+        dir.write("home/daruzizovavev.ini", "old list\r\n");
+        EXPECT_EQ(tracedSave(store, "cut off\r\n", c.faults), 128 + SIGKILL) << c.what;
+        EXPECT_EQ(dir.read("home/daruzizovavev.ini"), "old list\r\n") << c.what;
+
+        // The next save takes away what the one cut off left.
+        core::writeFileReplacing(store, "new list\r\n");
+        EXPECT_EQ(dir.read("home/daruzizovavev.ini"), "new list\r\n") << c.what;
+        EXPECT_EQ(output("ls -A '" + dir.file("home") + "'"), "daruzizovavev.ini\n") << c.what;
+    }
+}
+
+TEST(WriteFaults, ASaveUnderWayKeepsItsNewFile)
+{
+    if (!haveStrace())
+        GTEST_SKIP() << "strace is not installed";
+    // One save waits two seconds before its rename; another save of the same file runs
+    // meanwhile and must not take the first one's new file for a leftover.
+    Folder dir;
+    dir.makeHome(0755);
+    const std::string store = dir.file("home/daruzizovavev.ini");
+    dir.write("home/daruzizovavev.ini", "old list\r\n");
+    const pid_t first = ::fork();
+    if (first == 0)
+        ::_exit(tracedSave(store, "first\r\n", "-e trace=rename -e inject=rename:delay_enter=2000000"));
+    bool waiting = false;
+    for (int tries = 0; tries < 200 && !waiting; ++tries) {
+        ::usleep(25000);
+        waiting = output("ls -A '" + dir.file("home") + "'").find(".daruzizovavev.ini.") != std::string::npos;
+    }
+    EXPECT_TRUE(waiting) << "the first save's new file shows before its rename";
+    core::writeFileReplacing(store, "second\r\n");
+    EXPECT_EQ(dir.read("home/daruzizovavev.ini"), "second\r\n");
+    int status = 0;
+    ::waitpid(first, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first save ends well";
+    EXPECT_EQ(dir.read("home/daruzizovavev.ini"), "first\r\n");
+    EXPECT_EQ(output("ls -A '" + dir.file("home") + "'"), "daruzizovavev.ini\n");
+}
+
+TEST(WriteInPlace, TheRoomCheckPastTheEndIsCutOffAgainOnEveryPath)
+{
+    // On disks that do not overwrite in place, and in a folder closed to the store's owner
+    // (no scratch file can be made there), the room for the new list is checked by writing
+    // it past the store's end. Cutting that off fails once; it is tried again.
+    if (!haveStrace())
+        GTEST_SKIP() << "strace is not installed";
+    const std::string oldText = storeText("深圳 机械 手机:", 100 * 1024);
+    const std::string newText = storeText("广州 招聘 手机:", 50 * 1024) + oldText;
+    for (const auto& [type, megabytes] : {std::pair<std::string, int>{"btrfs", 128}, {"xfs", 300}}) {
+        Folder dir;
+        const std::string image = dir.file("disk.img");
+        if (!makeDisk(image, type, megabytes)) {
+            ADD_FAILURE() << "mkfs." << type << " is not installed";
+            continue;
+        }
+        dir.makeHome(0755);
+        const std::string disk = dir.file("home");
+        const int result = inMountNamespace([&] {
+            if (!mountDisk(image, disk))
+                return 77;
+            const std::string home = disk + "/home";
+            const std::string store = home + "/daruzizovavev.ini";
+            ::mkdir(home.c_str(), 0755);
+            for (const char* error : {"EIO", "ENOSPC"}) {
+                { std::ofstream(store, std::ios::binary) << oldText; }
+                if (!setOwnerAndMode(store, 65534, 0644))
+                    return 10;
+                const int saved = tracedSave(
+                    store, newText, std::string("-e trace=ftruncate -e inject=ftruncate:error=") + error + ":when=1 -P STORE",
+                    true);
+                if (saved != 0)
+                    return 20 + saved % 50;
+                if (!fileHolds(store, newText))
+                    return 11;
+            }
+            return 0;
+        });
+        if (result == 77)
+            GTEST_SKIP() << "mounting is not allowed here";
+        EXPECT_EQ(result, 0) << type << " (20 + errno where the save failed)";
+    }
 }
 
 } // namespace

@@ -320,46 +320,74 @@ TEST(WriteReplacing, AnInPlaceWriteThatDoesNotFitKeepsTheOldFileUnderEveryName)
     }
 }
 
-TEST(WriteReplacing, ANearlyFullDiskKeepsTheOldFileWhole)
+TEST(WriteReplacing, ANearlyFullDiskTakesWhatAPlainWriteWouldTake)
 {
-    // The keyword store on a disk with 20 KB free, a list of 120 KB pasted: the write
-    // fails with "Disk full" and both names of a hard-linked store keep the old list.
-    Folder dir;
-    const std::string disk = dir.file("disk");
-    ::mkdir(disk.c_str(), 0755);
-    const std::string oldText = storeText("深圳 机械 手机:", 30 * 1024);
-    const std::string newText = storeText("广州 招聘 手机:", 120 * 1024);
-    const int result = inMountNamespace([&] {
-        if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
-            return 77;
-        const std::string store = disk + "/daruzizovavev.ini";
-        for (bool secondName : {false, true}) {
-            ::unlink((disk + "/second").c_str());
+    // Keywords added to the store on a nearly full disk. Where the disk has the room the
+    // file grows by, the new list is written, as a plain write would write it, though a
+    // whole new file would not fit beside the old one. Where it has not, the save fails with
+    // "Disk full", every name keeps the old list, and once there is room again it is made.
+    struct Case {
+        const char* what;
+        const char* type; // of the disk
+        bool secondName;
+        size_t oldSize, free, added;
+        bool fits;
+    } cases[] = {
+        {"58 KB added to 200 KB, 120 KB free", "tmpfs", false, 200, 120, 58, true},
+        {"58 KB added to 200 KB, 120 KB free, two names", "tmpfs", true, 200, 120, 58, true},
+        {"58 KB added to 200 KB, 120 KB free", "ext4", false, 200, 120, 58, true},
+        {"58 KB added to 200 KB, 120 KB free, two names", "ext4", true, 200, 120, 58, true},
+        {"90 KB added to 30 KB, 20 KB free", "tmpfs", false, 30, 20, 90, false},
+        {"90 KB added to 30 KB, 20 KB free, two names", "tmpfs", true, 30, 20, 90, false},
+        {"90 KB added to 30 KB, 20 KB free", "ext4", false, 30, 20, 90, false},
+    };
+    for (const auto& c : cases) {
+        Folder dir;
+        const std::string disk = dir.file("disk");
+        ::mkdir(disk.c_str(), 0755);
+        const std::string image = dir.file("ext4.img");
+        if (std::string(c.type) == "ext4" && !makeDisk(image, "ext4", 8))
+            GTEST_SKIP() << "mkfs.ext4 is not installed";
+        const std::string oldText = storeText("深圳 机械 手机:", c.oldSize * 1024);
+        const std::string newText = storeText("广州 招聘 手机:", c.added * 1024) + oldText;
+        const int result = inMountNamespace([&] {
+            if (std::string(c.type) == "tmpfs" ? ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0
+                                               : !mountDisk(image, disk))
+                return 77;
+            const std::string store = disk + "/daruzizovavev.ini";
+            const std::string second = disk + "/second";
             { std::ofstream(store, std::ios::binary) << oldText; }
-            if (secondName && ::link(store.c_str(), (disk + "/second").c_str()) != 0)
+            if (c.secondName && ::link(store.c_str(), second.c_str()) != 0)
                 return 10;
-            // 32 KB for the store and 204 KB of other files: 20 KB stay free.
-            { std::ofstream(disk + "/filler", std::ios::binary) << std::string(204 * 1024, 'f'); }
-            try {
-                core::writeFileReplacing(store, newText);
+            if (!fillLeaving(disk, c.free * 1024))
                 return 11;
-            } catch (const core::EInOutError& e) {
-                if (e.message() != "Disk full")
+            const auto holds = [&](const std::string& text) {
+                return fileHolds(store, text) && (!c.secondName || fileHolds(second, text));
+            };
+            if (!c.fits) {
+                try {
+                    core::writeFileReplacing(store, newText);
                     return 12;
+                } catch (const core::EInOutError& e) {
+                    if (e.message() != "Disk full")
+                        return 13;
+                }
+                if (!holds(oldText))
+                    return 14;
+                emptyFiller(disk);
             }
-            if (!fileHolds(store, oldText) || (secondName && !fileHolds(disk + "/second", oldText)))
-                return 13;
-            // Once there is room again, the new list is written.
-            ::unlink((disk + "/filler").c_str());
             core::writeFileReplacing(store, newText);
-            if (!fileHolds(store, newText) || (secondName && !fileHolds(disk + "/second", newText)))
-                return 14;
-        }
-        return 0;
-    });
-    if (result == 77)
-        GTEST_SKIP() << "mounting is not allowed here";
-    EXPECT_EQ(result, 0);
+            if (!holds(newText))
+                return 15;
+            return output("ls -A '" + disk + "' | grep -v -e filler -e lost+found") ==
+                           (c.secondName ? "daruzizovavev.ini\nsecond\n" : "daruzizovavev.ini\n")
+                       ? 0
+                       : 16;
+        });
+        if (result == 77)
+            GTEST_SKIP() << "mounting is not allowed here";
+        EXPECT_EQ(result, 0) << c.type << ": " << c.what << " (" << failedWith(ENOSPC) << ": Disk full)";
+    }
 }
 
 TEST(WriteReplacing, AFileThatCannotBeRenamedOverIsWrittenInPlace)
