@@ -358,9 +358,9 @@ void putBack(int fd, const std::string& oldBytes, size_t changed, off_t oldSize)
 // Writes a regular file's new content over its old one so that a write that fails leaves
 // the old content: a length past the file size limit is refused at once, the room for the
 // new content is reserved (and, on disks that need it, made sure of), the part past the old
-// end goes first, and the old bytes the new ones replace are kept to be put back should a
-// later step fail. Without read access to the file (oldBytes cannot be kept) the steps
-// before the overwrite still stand. Returns false with errno set.
+// end goes first, and all the old bytes are kept to be put back should a later step fail.
+// Without read access to the file (oldBytes cannot be kept) the steps before the overwrite
+// still stand. Returns false with errno set.
 bool overwriteRegular(int fd, bool readable, const std::string& target, const std::string& content,
                       const struct stat& st)
 {
