@@ -169,17 +169,19 @@ void removeLeftovers(const std::string& target)
         }
         ::closedir(dir);
     }
+    const auto isLoneFile = [](const struct stat& st) { return S_ISREG(st.st_mode) && st.st_nlink == 1; };
     for (const std::string& name : names) {
+        struct stat named {}, held {};
+        if (::lstat(name.c_str(), &named) != 0 || !isLoneFile(named))
+            continue;
         const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
         Descriptor fd(::open(name.c_str(), O_RDONLY | flags));
         if (!fd)
             fd = ::open(name.c_str(), O_WRONLY | flags);
-        struct stat held {}, named {};
-        // Still the file that was opened, under this one name: a write that names its new
-        // file takes no lock after the name exists.
-        if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(fd.get(), &held) == 0 &&
-            S_ISREG(held.st_mode) && held.st_nlink == 1 && ::lstat(name.c_str(), &named) == 0 &&
-            named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        // Locked by nobody, and the name still stands for the file locked: a running write
+        // holds its new file locked from before the file has a name.
+        if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(fd.get(), &held) == 0 && isLoneFile(held) &&
+            ::lstat(name.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
             ::unlink(name.c_str());
     }
 }
