@@ -25,6 +25,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QPixmap>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -383,6 +386,141 @@ TEST_F(MainWindow, TheArrowsMoveAmongTheResultRows)
         QTest::keyClick(f->ListView1, s.key);
         EXPECT_EQ(f->ListView1->currentIndex().row(), s.row) << "key " << n;
         EXPECT_TRUE(f->ListView1->hasFocus()) << "key " << n;
+    }
+}
+
+TEST_F(MainWindow, HomeAndEndGoToTheFirstAndLastRowAndShowIt)
+{
+    TForm1* f = create();
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    listPage(f, pageOfNumbers(0, 40)); // far more rows than the list shows at once
+    ASSERT_EQ(f->ListModel->rowCount(), 40);
+    QTableView* list = f->ListView1;
+    auto rowInView = [list](int row) {
+        return list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0)));
+    };
+    list->setFocus();
+    list->setCurrentIndex(f->ListModel->index(0, 0));
+    list->scrollToTop();
+    ASSERT_FALSE(rowInView(39)) << "the list must scroll for this test";
+    struct Step {
+        const char* name;
+        Qt::Key key;
+        int row; // the current, selected row after the key
+    } steps[] = {
+        {"End from the first row", Qt::Key_End, 39},   {"End on the last row", Qt::Key_End, 39},
+        {"Home from the last row", Qt::Key_Home, 0},   {"Home on the first row", Qt::Key_Home, 0},
+        {"Down", Qt::Key_Down, 1},                     {"End from the second row", Qt::Key_End, 39},
+        {"Up", Qt::Key_Up, 38},                        {"Home from a row near the end", Qt::Key_Home, 0},
+    };
+    for (const auto& s : steps) {
+        QTest::keyClick(list, s.key);
+        EXPECT_EQ(list->currentIndex().row(), s.row) << s.name;
+        EXPECT_EQ(list->currentIndex().column(), 0) << s.name;
+        const QModelIndexList selected = list->selectionModel()->selectedRows();
+        EXPECT_TRUE(selected.size() == 1 && selected.first().row() == s.row) << s.name;
+        EXPECT_TRUE(rowInView(s.row)) << s.name << ": row " << s.row << " is scrolled out of view";
+        EXPECT_TRUE(list->hasFocus()) << s.name;
+    }
+}
+
+// The list as drawn, its rows only (no header).
+QImage listRows(QTableView* list)
+{
+    return list->viewport()->grab().toImage();
+}
+
+// Whether two pictures of the list differ inside the rectangle, and outside it.
+std::pair<bool, bool> differences(const QImage& a, const QImage& b, const QRect& inside)
+{
+    bool in = false, out = false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                (inside.contains(x, y) ? in : out) = true;
+    return {in, out};
+}
+
+TEST_F(MainWindow, TheResultListMarksItsCurrentRowWhileItHasTheKeyboard)
+{
+    TForm1* f = create();
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    QTableView* list = f->ListView1;
+    auto rowInView = [list](int row) {
+        return list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0)));
+    };
+    const int TopRowInView = -1; // the first row shown whole
+    struct Case {
+        const char* name;
+        std::function<void()> fill; // the list's rows and current row before the keyboard comes
+        int markedRow;              // the row current and marked while the list has the keyboard
+        bool scrolls;               // the list scrolls to show it
+    } cases[] = {
+        {"a few rows, none current", [f] { listPage(f, pageOfNumbers(0, 5)); }, 0, false},
+        {"a current row in view",
+         [f, list] {
+             listPage(f, pageOfNumbers(0, 5));
+             list->setCurrentIndex(f->ListModel->index(3, 0));
+         },
+         3, false},
+        // A run shows its last rows; the mark comes where the user looks.
+        {"a list scrolled to its last rows, none current", [f] { listPage(f, pageOfNumbers(0, 40)); }, TopRowInView,
+         false},
+        {"a current row scrolled out of view",
+         [f, list] {
+             listPage(f, pageOfNumbers(0, 40));
+             list->setCurrentIndex(f->ListModel->index(3, 0));
+             list->scrollToBottom();
+         },
+         3, true},
+        // A new run empties the list; its first page brings rows but no current row.
+        {"a list emptied and filled again after a row was current",
+         [f, list] {
+             listPage(f, pageOfNumbers(0, 5));
+             list->setCurrentIndex(f->ListModel->index(2, 0));
+             f->ListModel->clear();
+             listPage(f, pageOfNumbers(10, 5));
+         },
+         0, false},
+    };
+    for (const auto& c : cases) {
+        f->ListModel->clear();
+        c.fill();
+        f->ComboBox1->setFocus();
+        QCoreApplication::processEvents();
+        int markedRow = c.markedRow;
+        for (int row = 0; markedRow == TopRowInView && row < f->ListModel->rowCount(); ++row) {
+            if (rowInView(row))
+                markedRow = row;
+        }
+        if (c.markedRow == TopRowInView) {
+            ASSERT_GT(markedRow, 0) << c.name << ": the list must scroll for this case";
+        }
+        const QImage before = listRows(list);
+        QTest::keyClick(f->ComboBox1, Qt::Key_Tab);
+        ASSERT_TRUE(list->hasFocus()) << c.name;
+        EXPECT_EQ(list->currentIndex().row(), markedRow) << c.name;
+        EXPECT_TRUE(rowInView(markedRow)) << c.name << ": row " << markedRow << " is out of view";
+        QCoreApplication::processEvents();
+        const QImage marked = listRows(list);
+        QTest::keyClick(list, Qt::Key_Tab);
+        ASSERT_FALSE(list->hasFocus()) << c.name;
+        QCoreApplication::processEvents();
+        const QImage after = listRows(list);
+        const auto [inRow, elsewhere] = differences(marked, after, list->visualRect(list->currentIndex()));
+        EXPECT_TRUE(inRow) << c.name << ": nothing marks row " << markedRow << " while the list has the keyboard";
+        EXPECT_FALSE(elsewhere) << c.name << ": the keyboard changed the list outside its current row";
+        if (!c.scrolls) {
+            EXPECT_EQ(after, before) << c.name << ": the list looks other than before the keyboard came";
+        }
+        // The arrows start from the marked row.
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(list->currentIndex().row(), markedRow + 1) << c.name;
     }
 }
 
