@@ -24,10 +24,13 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -276,6 +279,72 @@ TEST_F(MainWindow, SpeedBoxTakesAnyWholeNumberAndMovesItIntoRangeOnLeaving)
     f->SpinEdit1->setFocus();
     QTest::keyClick(f->SpinEdit1, Qt::Key_Down);
     EXPECT_EQ(f->SpinEdit1->value(), 11);
+}
+
+// The speed box keeps its 41 pixels and shows every digit of what it holds: a box that
+// shows "000" for 1000 tells the user the opposite.
+TEST_F(MainWindow, SpeedBoxShowsEveryDigitOfItsValue)
+{
+    TForm1* f = create();
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    QSpinBox* box = f->SpinEdit1;
+    QLineEdit* edit = box->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(box->geometry(), QRect(88, 3, 41, 21));
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        const char* shown;
+    } cases[] = {
+        {"1 set", [box] { box->setValue(1); }, "1"},
+        {"100 set", [box] { box->setValue(100); }, "100"},
+        {"1000 set", [box] { box->setValue(1000); }, "1000"},
+        {"1000 typed",
+         [box] {
+             box->selectAll();
+             QTest::keyClicks(box, QStringLiteral("1000"));
+         },
+         "1000"},
+        {"5000 typed and brought into range",
+         [box] {
+             box->selectAll();
+             QTest::keyClicks(box, QStringLiteral("5000"));
+             QTest::keyClick(box, Qt::Key_Return);
+         },
+         "1000"},
+        {"999 stepped up", [box] { box->setValue(999); QTest::keyClick(box, Qt::Key_Up); }, "1000"},
+    };
+    for (const auto& c : cases) {
+        box->setFocus();
+        c.set();
+        edit->end(false); // the cursor after the last digit, as typing leaves it
+        QCoreApplication::processEvents();
+        ASSERT_EQ(edit->text(), QString::fromUtf8(c.shown)) << c.name;
+        // QLineEdit keeps 2 pixels on either side of its text; the cursor after the last
+        // digit takes one more.
+        const QRect textArea = edit->contentsRect().marginsRemoved(edit->textMargins()).adjusted(2, 0, -2, 0);
+        EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()) + 1, textArea.width())
+            << c.name << ": a text area of " << textArea.width() << " pixels in " << edit->font().family().toStdString()
+            << " " << edit->font().pixelSize() << "px";
+        // Nothing is scrolled off: the first digit stands at the left edge of the text.
+        EXPECT_EQ(edit->cursorPositionAt(QPoint(textArea.left() + 1, edit->height() / 2)), 0) << c.name;
+    }
+    // Still read at a glance.
+    EXPECT_GE(QFontInfo(edit->font()).pixelSize(), 10);
+    // Both arrows stay wide enough to take a click.
+    QStyleOptionSpinBox option;
+    option.initFrom(box);
+    option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    box->setValue(500);
+    for (auto [control, after] : {std::pair{QStyle::SC_SpinBoxUp, 501}, std::pair{QStyle::SC_SpinBoxDown, 500}}) {
+        const QRect arrow = box->style()->subControlRect(QStyle::CC_SpinBox, &option, control, box);
+        EXPECT_GE(arrow.width(), 8);
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, arrow.center());
+        EXPECT_EQ(box->value(), after);
+    }
 }
 
 TEST_F(MainWindow, TabMovesOnFromTheKeywordListWithoutTypingATab)
