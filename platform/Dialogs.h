@@ -47,7 +47,8 @@ struct DialogAnswer {
 };
 
 // The boxes and the input prompt belong to the program's active window; while none is
-// active, to the main window set here (null: none, the box stands alone).
+// active, to the open modal window, and with none open to the main window set here (null:
+// none, the box stands alone).
 void setMainWindow(QWidget* window);
 QWidget* mainWindow();
 
