@@ -107,6 +107,7 @@ DialogResult ask(DialogKind kind, const QString& caption, const QString& text)
         request.kind = kind;
         request.caption = caption;
         request.text = text;
+        request.owner = dialogParent();
         return hookStore()(request).result;
     }
     switch (kind) {
@@ -167,6 +168,7 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value)
         request.caption = caption;
         request.text = prompt;
         request.value = value;
+        request.owner = dialogParent();
         DialogAnswer answer = hookStore()(request);
         if (answer.result != DialogResult::Ok)
             return false;
@@ -192,6 +194,7 @@ QStringList getOpenFileNames(QWidget* parent, const DialogRequest& request)
     if (hookStore()) {
         DialogRequest r = request;
         r.kind = DialogKind::OpenFiles;
+        r.owner = parent;
         return hookStore()(r).files;
     }
     QFileDialog dialog(parent, request.caption, request.directory, joinedFilter(request.filters));
@@ -213,6 +216,7 @@ QString getSaveFileName(QWidget* parent, const DialogRequest& request)
     if (hookStore()) {
         DialogRequest r = request;
         r.kind = DialogKind::SaveFile;
+        r.owner = parent;
         QStringList files = hookStore()(r).files;
         return files.isEmpty() ? QString() : files.first();
     }

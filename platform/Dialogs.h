@@ -38,6 +38,9 @@ struct DialogRequest {
     QString fileName;      // proposed file name
     bool multiSelect = false;
     bool overwritePrompt = true;
+    // The window the dialog belongs to (null: none), set by the functions below; the hook
+    // sees it as the real dialog would have it.
+    QWidget* owner = nullptr;
 };
 
 struct DialogAnswer {

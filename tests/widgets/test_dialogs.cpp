@@ -269,6 +269,38 @@ TEST(FileDialog, ShowsTheFilterDescriptionsAsGiven)
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Text files(*.txt)"), QStringLiteral("All files(*.*)")}));
 }
 
+// Over the window that asks: modal to it, centred on it, kept above it.
+TEST(FileDialog, OpensOverTheWindowThatAsks)
+{
+    QWidget window;
+    window.setGeometry(60, 40, 400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    platform::DialogRequest request;
+    request.caption = QStringLiteral("选择待合并的数据文件");
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    } cases[] = {
+        {"open", [&] { platform::getOpenFileNames(&window, request); }},
+        {"save", [&] { platform::getSaveFileName(&window, request); }},
+    };
+    for (const auto& c : cases) {
+        QWidget* parent = nullptr;
+        QWindow* transientParent = nullptr;
+        QTimer::singleShot(300, [&] {
+            if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                parent = d->parentWidget();
+                transientParent = d->windowHandle() ? d->windowHandle()->transientParent() : nullptr;
+                d->reject();
+            }
+        });
+        c.open();
+        EXPECT_EQ(parent, &window) << c.name;
+        EXPECT_EQ(transientParent, window.windowHandle()) << c.name;
+    }
+}
+
 // The texts of the save dialog once it is open: its title, the file name label and its
 // buttons; then the buttons of its question when the name of a file that exists is taken.
 QStringList saveDialogTexts(const std::function<void()>& open, const QString& existing)

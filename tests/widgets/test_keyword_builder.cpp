@@ -269,6 +269,7 @@ TEST_F(KeywordBuilder, SaveAlwaysOffersTheProgramFolderAndTheDefaultName)
     ASSERT_EQ(dialogs.count(DialogKind::SaveFile), 2);
     for (const auto& request : dialogs.shown()) {
         EXPECT_EQ(request.kind, DialogKind::SaveFile);
+        EXPECT_EQ(request.owner, form.get()) << "the dialog opens over the builder";
         EXPECT_EQ(request.caption, QStringLiteral("生成搜索关键词列表文件"));
         EXPECT_EQ(QDir(request.directory), QDir(platform::programFolder()));
         EXPECT_EQ(QDir(request.directory), QDir(programFolder->path()));
