@@ -13,6 +13,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ReportList.h"
 #include "platform/ResultListModel.h"
 #include "platform/SpinEdit.h"
 #include "platform/StatusBar.h"
@@ -162,7 +163,7 @@ void TForm1::buildLayout()
     ListModel = new platform::ResultListModel(QStringLiteral("手机号码列表"), this);
     // A report view of one column. Its rows all have one height, so adding rows and showing
     // the last one costs the same however many rows are listed.
-    ListView1 = new QTableView(Panel1);
+    ListView1 = new platform::ReportList(Panel1);
     ListView1->setModel(ListModel);
     ListView1->setShowGrid(false);
     ListView1->setWordWrap(false);

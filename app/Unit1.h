@@ -5,6 +5,7 @@
 #include "core/KeywordCross.h"
 #include "core/NumberScan.h"
 #include "core/SearchRunState.h"
+#include "platform/ReportList.h"
 
 #include <QWidget>
 #include <exception>
@@ -23,7 +24,6 @@ class QPushButton;
 class QSpinBox;
 class QTimer;
 class QToolButton;
-class QTableView;
 
 namespace platform {
 class ResultListModel;
@@ -58,7 +58,7 @@ public:
     QComboBox* ComboBox1;
     // Result list, keyword list, browser.
     QFrame* Panel1;
-    QTableView* ListView1;
+    platform::ReportList* ListView1;
     platform::ResultListModel* ListModel;
     QFrame* Panel3;
     QPlainTextEdit* Memo2;

@@ -34,15 +34,20 @@ QPointer<QWidget>& mainWindowStore()
 }
 
 // A box belongs to the program's active window. While none is active (the user is in
-// another program, a prompt has just closed) it belongs to the main window, which gives it
-// its icon, centres it and keeps it above. A main window hidden in the tray keeps its
-// boxes too: a box needs no visible owner to show, and it stays over the window when the
-// window comes back, centred where it comes back.
+// another program, a prompt or a file dialog has just closed) it belongs to the modal
+// window that is open, the keyword builder or the About window: a box of the main window
+// would have the window manager raise the main window over it. With none open it belongs
+// to the main window, which gives it its icon, centres it and keeps it above. A main
+// window hidden in the tray keeps its boxes too: a box needs no visible owner to show, and
+// it stays over the window when the window comes back, centred where it comes back.
 QWidget* dialogParent()
 {
     QWidget* w = QApplication::activeWindow();
     if (w && w->isVisible())
         return w;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->isVisible())
+        return modal;
     return mainWindowStore();
 }
 
@@ -102,6 +107,7 @@ DialogResult ask(DialogKind kind, const QString& caption, const QString& text)
         request.kind = kind;
         request.caption = caption;
         request.text = text;
+        request.owner = dialogParent();
         return hookStore()(request).result;
     }
     switch (kind) {
@@ -162,6 +168,7 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value)
         request.caption = caption;
         request.text = prompt;
         request.value = value;
+        request.owner = dialogParent();
         DialogAnswer answer = hookStore()(request);
         if (answer.result != DialogResult::Ok)
             return false;
@@ -187,6 +194,7 @@ QStringList getOpenFileNames(QWidget* parent, const DialogRequest& request)
     if (hookStore()) {
         DialogRequest r = request;
         r.kind = DialogKind::OpenFiles;
+        r.owner = parent;
         return hookStore()(r).files;
     }
     QFileDialog dialog(parent, request.caption, request.directory, joinedFilter(request.filters));
@@ -208,6 +216,7 @@ QString getSaveFileName(QWidget* parent, const DialogRequest& request)
     if (hookStore()) {
         DialogRequest r = request;
         r.kind = DialogKind::SaveFile;
+        r.owner = parent;
         QStringList files = hookStore()(r).files;
         return files.isEmpty() ? QString() : files.first();
     }

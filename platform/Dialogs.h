@@ -38,6 +38,9 @@ struct DialogRequest {
     QString fileName;      // proposed file name
     bool multiSelect = false;
     bool overwritePrompt = true;
+    // The window the dialog belongs to (null: none), set by the functions below; the hook
+    // sees it as the real dialog would have it.
+    QWidget* owner = nullptr;
 };
 
 struct DialogAnswer {
@@ -47,7 +50,8 @@ struct DialogAnswer {
 };
 
 // The boxes and the input prompt belong to the program's active window; while none is
-// active, to the main window set here (null: none, the box stands alone).
+// active, to the open modal window, and with none open to the main window set here (null:
+// none, the box stands alone).
 void setMainWindow(QWidget* window);
 QWidget* mainWindow();
 

@@ -15,8 +15,12 @@ namespace {
 
 QString number(int engine, int keyword, int page, int item)
 {
-    // 13, the engine's two digits, keyword, page, item, four zeros: eleven digits.
-    return QStringLiteral("13") + QStringLiteral("%1").arg(engine, 2, 10, QLatin1Char('0')) + QString::number(keyword) +
+    // A prefix, the engine's two digits, keyword, page, item, four zeros: eleven digits. The
+    // prefixes take turns, so every run meets numbers beginning 13, 15 and 18, and a run
+    // set up with a wrong one misses numbers.
+    static const char* const prefixes[] = {"13", "15", "18"};
+    return QString::fromLatin1(prefixes[(keyword + page + item) % 3]) +
+           QStringLiteral("%1").arg(engine, 2, 10, QLatin1Char('0')) + QString::number(keyword) +
            QString::number(page) + QString::number(item) + QStringLiteral("0000");
 }
 

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -164,6 +165,41 @@ TEST_F(AboutWindow, EscLeavesItOpen)
     }));
     EXPECT_TRUE(openAfterEsc);
     EXPECT_EQ(about->result(), QDialog::Accepted);
+}
+
+// The tray menu stays usable while the About window is open. Its exit question, asked while
+// no window is active (a prompt has just closed), belongs to the About window: the window
+// manager keeps it on top rather than raising the main window over it.
+TEST_F(AboutWindow, ABoxOpenedWhileNoWindowIsActiveBelongsToIt)
+{
+    platform::setDialogHook({});
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    QWidget* owner = nullptr;
+    QString text;
+    EXPECT_TRUE(whileOpen([&] {
+        QWidget prompt;
+        prompt.setWindowModality(Qt::ApplicationModal);
+        prompt.show();
+        prompt.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&prompt));
+        prompt.hide();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), nullptr);
+        QTimer::singleShot(50, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                owner = box->parentWidget();
+                text = box->text();
+                QTest::keyClick(box, Qt::Key_Escape); // 否[&N]: the program goes on
+            }
+        });
+        main->N23->trigger();
+        about->OKButton->click();
+    }));
+    EXPECT_EQ(text, QStringLiteral("确认退出觅豹手机号搜索吗?"));
+    EXPECT_EQ(owner, about);
+    EXPECT_TRUE(main->isVisible());
+    main->hide();
 }
 
 TEST_F(AboutWindow, OpensOnlyOnceWhenAskedAgainWhileOpen)

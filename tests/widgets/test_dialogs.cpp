@@ -129,37 +129,40 @@ QIcon iconOf(Qt::GlobalColor colour)
 }
 
 // The main window and another window of the program (the About window, say) on screen, each
-// with an icon of its own, away from the screen's centre.
+// with an icon of its own, away from the screen's centre; and a modal prompt that comes and
+// goes, as the start-line prompt and the file dialogs do.
 class BoxOwner : public ::testing::Test {
 protected:
     QWidget main;
     QWidget other;
+    QWidget prompt;
     void SetUp() override
     {
         main.setWindowIcon(iconOf(Qt::red));
         main.setGeometry(40, 30, 500, 400);
         other.setWindowIcon(iconOf(Qt::blue));
         other.setGeometry(420, 280, 240, 180);
+        prompt.setWindowModality(Qt::ApplicationModal);
+        prompt.setGeometry(300, 200, 200, 100);
         platform::setMainWindow(&main);
         main.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     }
     void TearDown() override { platform::setMainWindow(nullptr); }
 
-    // The other window takes the activation and closes, as the start-line prompt does: no
-    // window of the program is active then.
+    // The prompt takes the activation and closes: no window of the program is active then.
     void leaveNoWindowActive()
     {
-        other.show();
-        other.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-        other.hide();
+        prompt.show();
+        prompt.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&prompt));
+        prompt.hide();
         QCoreApplication::processEvents();
         ASSERT_EQ(QApplication::activeWindow(), nullptr);
     }
 };
 
-TEST_F(BoxOwner, EveryBoxBelongsToTheActiveWindowElseToTheMainWindow)
+TEST_F(BoxOwner, EveryBoxBelongsToTheActiveWindowElseToTheOpenModalWindowElseToTheMainWindow)
 {
     struct Box {
         const char* name;
@@ -181,6 +184,23 @@ TEST_F(BoxOwner, EveryBoxBelongsToTheActiveWindowElseToTheMainWindow)
         QWidget* owner; // null: the box stands alone, centred on the screen
     } situations[] = {
         {"no window active", [this] { leaveNoWindowActive(); }, &main},
+        // The builder or the About window: a box of the main window would have the window
+        // manager raise the main window over the modal window the user is in.
+        {"no window active while a modal window is open",
+         [this] {
+             other.setWindowModality(Qt::ApplicationModal);
+             other.show();
+             leaveNoWindowActive();
+         },
+         &other},
+        {"no window active while a modal window is open and the main window is in the tray",
+         [this] {
+             main.hide();
+             other.setWindowModality(Qt::ApplicationModal);
+             other.show();
+             leaveNoWindowActive();
+         },
+         &other},
         {"another window active",
          [this] {
              other.show();
@@ -205,6 +225,7 @@ TEST_F(BoxOwner, EveryBoxBelongsToTheActiveWindowElseToTheMainWindow)
         for (const auto& b : boxes) {
             main.show();
             other.hide();
+            other.setWindowModality(Qt::NonModal);
             platform::setMainWindow(&main);
             s.setUp();
             BoxSeen seen;
@@ -246,6 +267,38 @@ TEST(FileDialog, ShowsTheFilterDescriptionsAsGiven)
     EXPECT_TRUE(platform::getSaveFileName(nullptr, request).isEmpty());
     EXPECT_EQ(title, QStringLiteral("搜索结果保存为"));
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Text files(*.txt)"), QStringLiteral("All files(*.*)")}));
+}
+
+// Over the window that asks: modal to it, centred on it, kept above it.
+TEST(FileDialog, OpensOverTheWindowThatAsks)
+{
+    QWidget window;
+    window.setGeometry(60, 40, 400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    platform::DialogRequest request;
+    request.caption = QStringLiteral("选择待合并的数据文件");
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    } cases[] = {
+        {"open", [&] { platform::getOpenFileNames(&window, request); }},
+        {"save", [&] { platform::getSaveFileName(&window, request); }},
+    };
+    for (const auto& c : cases) {
+        QWidget* parent = nullptr;
+        QWindow* transientParent = nullptr;
+        QTimer::singleShot(300, [&] {
+            if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                parent = d->parentWidget();
+                transientParent = d->windowHandle() ? d->windowHandle()->transientParent() : nullptr;
+                d->reject();
+            }
+        });
+        c.open();
+        EXPECT_EQ(parent, &window) << c.name;
+        EXPECT_EQ(transientParent, window.windowHandle()) << c.name;
+    }
 }
 
 // The texts of the save dialog once it is open: its title, the file name label and its

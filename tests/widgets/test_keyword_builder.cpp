@@ -8,6 +8,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QWindow>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -30,6 +34,20 @@ QWidget* nextTabStop(QWidget* w)
         if ((next->focusPolicy() & Qt::TabFocus) && !w->isAncestorOf(next) && !next->focusProxy())
             return next;
     return w;
+}
+
+// Acts on the modal dialog of type T once it is open.
+template <typename T>
+void whenModalOpens(std::function<void(T*)> act, int triesLeft = 250)
+{
+    QTimer::singleShot(20, [act, triesLeft] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget()); dialog && dialog->isVisible())
+            return act(dialog);
+        if (triesLeft > 0)
+            whenModalOpens<T>(act, triesLeft - 1);
+        else
+            ADD_FAILURE() << "no " << T::staticMetaObject.className() << " opened";
+    });
 }
 
 class KeywordBuilder : public ::testing::Test {
@@ -251,6 +269,7 @@ TEST_F(KeywordBuilder, SaveAlwaysOffersTheProgramFolderAndTheDefaultName)
     ASSERT_EQ(dialogs.count(DialogKind::SaveFile), 2);
     for (const auto& request : dialogs.shown()) {
         EXPECT_EQ(request.kind, DialogKind::SaveFile);
+        EXPECT_EQ(request.owner, form.get()) << "the dialog opens over the builder";
         EXPECT_EQ(request.caption, QStringLiteral("生成搜索关键词列表文件"));
         EXPECT_EQ(QDir(request.directory), QDir(platform::programFolder()));
         EXPECT_EQ(QDir(request.directory), QDir(programFolder->path()));
@@ -305,6 +324,53 @@ TEST_F(KeywordBuilder, AFileThatCannotBeCreatedIsReportedInTheErrorBox)
     EXPECT_EQ(text(form->Memo1), QStringLiteral("A"));
     EXPECT_EQ(text(form->Memo2), QStringLiteral("x"));
     EXPECT_EQ(text(form->Memo3), QStringLiteral("A x\n"));
+}
+
+// The real save dialog and error box over the builder, opened from the shown main window.
+// The save dialog's closing leaves no window active for a moment; the error box still
+// belongs to the builder, so the window manager keeps the builder, not the main window, on
+// top.
+TEST_F(KeywordBuilder, TheSaveDialogAndItsErrorBoxBelongToTheBuilder)
+{
+    platform::setDialogHook({});
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    setText(form->Memo3, "A x\n");
+    const QString path = out.file(QStringLiteral("missing/list.txt"));
+    QWidget* dialogOwner = nullptr;
+    QString boxText;
+    QWidget* boxOwner = nullptr;
+    QWindow* boxTransientParent = nullptr;
+    QTimer::singleShot(0, form.get(), [&] {
+        whenModalOpens<QFileDialog>([&](QFileDialog* dialog) {
+            dialogOwner = dialog->parentWidget();
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        whenModalOpens<QMessageBox>([&](QMessageBox* box) {
+            boxText = box->text();
+            boxOwner = box->parentWidget();
+            boxTransientParent = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        form->SpeedButton1->click();
+        form->close();
+    });
+    // Should a dialog not close, the test still ends.
+    QTimer::singleShot(10000, form.get(), [&] {
+        if (auto* open = QApplication::activeModalWidget(); open && open != form.get())
+            open->close();
+        form->close();
+    });
+    main->N20Click();
+    EXPECT_EQ(dialogOwner, form.get());
+    EXPECT_EQ(boxText, QStringLiteral("Cannot create file ") + path + QLatin1Char('.'));
+    EXPECT_EQ(boxOwner, form.get());
+    EXPECT_EQ(boxTransientParent, form->windowHandle());
+    EXPECT_FALSE(out.exists(QStringLiteral("missing")));
+    main->hide();
 }
 
 TEST_F(KeywordBuilder, OpensModallyAndKeepsItsMemosBetweenOpenings)

@@ -24,7 +24,13 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFontInfo>
 #include <QHeaderView>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -275,6 +281,72 @@ TEST_F(MainWindow, SpeedBoxTakesAnyWholeNumberAndMovesItIntoRangeOnLeaving)
     EXPECT_EQ(f->SpinEdit1->value(), 11);
 }
 
+// The speed box keeps its 41 pixels and shows every digit of what it holds: a box that
+// shows "000" for 1000 tells the user the opposite.
+TEST_F(MainWindow, SpeedBoxShowsEveryDigitOfItsValue)
+{
+    TForm1* f = create();
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    QSpinBox* box = f->SpinEdit1;
+    QLineEdit* edit = box->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(box->geometry(), QRect(88, 3, 41, 21));
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        const char* shown;
+    } cases[] = {
+        {"1 set", [box] { box->setValue(1); }, "1"},
+        {"100 set", [box] { box->setValue(100); }, "100"},
+        {"1000 set", [box] { box->setValue(1000); }, "1000"},
+        {"1000 typed",
+         [box] {
+             box->selectAll();
+             QTest::keyClicks(box, QStringLiteral("1000"));
+         },
+         "1000"},
+        {"5000 typed and brought into range",
+         [box] {
+             box->selectAll();
+             QTest::keyClicks(box, QStringLiteral("5000"));
+             QTest::keyClick(box, Qt::Key_Return);
+         },
+         "1000"},
+        {"999 stepped up", [box] { box->setValue(999); QTest::keyClick(box, Qt::Key_Up); }, "1000"},
+    };
+    for (const auto& c : cases) {
+        box->setFocus();
+        c.set();
+        edit->end(false); // the cursor after the last digit, as typing leaves it
+        QCoreApplication::processEvents();
+        ASSERT_EQ(edit->text(), QString::fromUtf8(c.shown)) << c.name;
+        // QLineEdit keeps 2 pixels on either side of its text; the cursor after the last
+        // digit takes one more.
+        const QRect textArea = edit->contentsRect().marginsRemoved(edit->textMargins()).adjusted(2, 0, -2, 0);
+        EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()) + 1, textArea.width())
+            << c.name << ": a text area of " << textArea.width() << " pixels in " << edit->font().family().toStdString()
+            << " " << edit->font().pixelSize() << "px";
+        // Nothing is scrolled off: the first digit stands at the left edge of the text.
+        EXPECT_EQ(edit->cursorPositionAt(QPoint(textArea.left() + 1, edit->height() / 2)), 0) << c.name;
+    }
+    // Still read at a glance.
+    EXPECT_GE(QFontInfo(edit->font()).pixelSize(), 10);
+    // Both arrows stay wide enough to take a click.
+    QStyleOptionSpinBox option;
+    option.initFrom(box);
+    option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    box->setValue(500);
+    for (auto [control, after] : {std::pair{QStyle::SC_SpinBoxUp, 501}, std::pair{QStyle::SC_SpinBoxDown, 500}}) {
+        const QRect arrow = box->style()->subControlRect(QStyle::CC_SpinBox, &option, control, box);
+        EXPECT_GE(arrow.width(), 8);
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, arrow.center());
+        EXPECT_EQ(box->value(), after);
+    }
+}
+
 TEST_F(MainWindow, TabMovesOnFromTheKeywordListWithoutTypingATab)
 {
     TForm1* f = create();
@@ -383,6 +455,141 @@ TEST_F(MainWindow, TheArrowsMoveAmongTheResultRows)
         QTest::keyClick(f->ListView1, s.key);
         EXPECT_EQ(f->ListView1->currentIndex().row(), s.row) << "key " << n;
         EXPECT_TRUE(f->ListView1->hasFocus()) << "key " << n;
+    }
+}
+
+TEST_F(MainWindow, HomeAndEndGoToTheFirstAndLastRowAndShowIt)
+{
+    TForm1* f = create();
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    listPage(f, pageOfNumbers(0, 40)); // far more rows than the list shows at once
+    ASSERT_EQ(f->ListModel->rowCount(), 40);
+    QTableView* list = f->ListView1;
+    auto rowInView = [list](int row) {
+        return list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0)));
+    };
+    list->setFocus();
+    list->setCurrentIndex(f->ListModel->index(0, 0));
+    list->scrollToTop();
+    ASSERT_FALSE(rowInView(39)) << "the list must scroll for this test";
+    struct Step {
+        const char* name;
+        Qt::Key key;
+        int row; // the current, selected row after the key
+    } steps[] = {
+        {"End from the first row", Qt::Key_End, 39},   {"End on the last row", Qt::Key_End, 39},
+        {"Home from the last row", Qt::Key_Home, 0},   {"Home on the first row", Qt::Key_Home, 0},
+        {"Down", Qt::Key_Down, 1},                     {"End from the second row", Qt::Key_End, 39},
+        {"Up", Qt::Key_Up, 38},                        {"Home from a row near the end", Qt::Key_Home, 0},
+    };
+    for (const auto& s : steps) {
+        QTest::keyClick(list, s.key);
+        EXPECT_EQ(list->currentIndex().row(), s.row) << s.name;
+        EXPECT_EQ(list->currentIndex().column(), 0) << s.name;
+        const QModelIndexList selected = list->selectionModel()->selectedRows();
+        EXPECT_TRUE(selected.size() == 1 && selected.first().row() == s.row) << s.name;
+        EXPECT_TRUE(rowInView(s.row)) << s.name << ": row " << s.row << " is scrolled out of view";
+        EXPECT_TRUE(list->hasFocus()) << s.name;
+    }
+}
+
+// The list as drawn, its rows only (no header).
+QImage listRows(QTableView* list)
+{
+    return list->viewport()->grab().toImage();
+}
+
+// Whether two pictures of the list differ inside the rectangle, and outside it.
+std::pair<bool, bool> differences(const QImage& a, const QImage& b, const QRect& inside)
+{
+    bool in = false, out = false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                (inside.contains(x, y) ? in : out) = true;
+    return {in, out};
+}
+
+TEST_F(MainWindow, TheResultListMarksItsCurrentRowWhileItHasTheKeyboard)
+{
+    TForm1* f = create();
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    QTableView* list = f->ListView1;
+    auto rowInView = [list](int row) {
+        return list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0)));
+    };
+    const int TopRowInView = -1; // the first row shown whole
+    struct Case {
+        const char* name;
+        std::function<void()> fill; // the list's rows and current row before the keyboard comes
+        int markedRow;              // the row current and marked while the list has the keyboard
+        bool scrolls;               // the list scrolls to show it
+    } cases[] = {
+        {"a few rows, none current", [f] { listPage(f, pageOfNumbers(0, 5)); }, 0, false},
+        {"a current row in view",
+         [f, list] {
+             listPage(f, pageOfNumbers(0, 5));
+             list->setCurrentIndex(f->ListModel->index(3, 0));
+         },
+         3, false},
+        // A run shows its last rows; the mark comes where the user looks.
+        {"a list scrolled to its last rows, none current", [f] { listPage(f, pageOfNumbers(0, 40)); }, TopRowInView,
+         false},
+        {"a current row scrolled out of view",
+         [f, list] {
+             listPage(f, pageOfNumbers(0, 40));
+             list->setCurrentIndex(f->ListModel->index(3, 0));
+             list->scrollToBottom();
+         },
+         3, true},
+        // A new run empties the list; its first page brings rows but no current row.
+        {"a list emptied and filled again after a row was current",
+         [f, list] {
+             listPage(f, pageOfNumbers(0, 5));
+             list->setCurrentIndex(f->ListModel->index(2, 0));
+             f->ListModel->clear();
+             listPage(f, pageOfNumbers(10, 5));
+         },
+         0, false},
+    };
+    for (const auto& c : cases) {
+        f->ListModel->clear();
+        c.fill();
+        f->ComboBox1->setFocus();
+        QCoreApplication::processEvents();
+        int markedRow = c.markedRow;
+        for (int row = 0; markedRow == TopRowInView && row < f->ListModel->rowCount(); ++row) {
+            if (rowInView(row))
+                markedRow = row;
+        }
+        if (c.markedRow == TopRowInView) {
+            ASSERT_GT(markedRow, 0) << c.name << ": the list must scroll for this case";
+        }
+        const QImage before = listRows(list);
+        QTest::keyClick(f->ComboBox1, Qt::Key_Tab);
+        ASSERT_TRUE(list->hasFocus()) << c.name;
+        EXPECT_EQ(list->currentIndex().row(), markedRow) << c.name;
+        EXPECT_TRUE(rowInView(markedRow)) << c.name << ": row " << markedRow << " is out of view";
+        QCoreApplication::processEvents();
+        const QImage marked = listRows(list);
+        QTest::keyClick(list, Qt::Key_Tab);
+        ASSERT_FALSE(list->hasFocus()) << c.name;
+        QCoreApplication::processEvents();
+        const QImage after = listRows(list);
+        const auto [inRow, elsewhere] = differences(marked, after, list->visualRect(list->currentIndex()));
+        EXPECT_TRUE(inRow) << c.name << ": nothing marks row " << markedRow << " while the list has the keyboard";
+        EXPECT_FALSE(elsewhere) << c.name << ": the keyboard changed the list outside its current row";
+        if (!c.scrolls) {
+            EXPECT_EQ(after, before) << c.name << ": the list looks other than before the keyboard came";
+        }
+        // The arrows start from the marked row.
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(list->currentIndex().row(), markedRow + 1) << c.name;
     }
 }
 

@@ -95,6 +95,7 @@ TEST_F(SaveMerge, SaveWritesTheRowsOneANumberALine)
 
     ASSERT_EQ(dialogs.count(DialogKind::SaveFile), 1);
     const DialogRequest& r = dialogs.shown().first();
+    EXPECT_EQ(r.owner, form.get()) << "a dialog of no window stands beside the main window, not over it";
     EXPECT_EQ(r.caption, QStringLiteral("搜索结果保存为"));
     EXPECT_EQ(r.filters, (QStringList{QStringLiteral("Text files(*.txt) (*.txt)"), QStringLiteral("All files(*.*) (*)")}));
     EXPECT_EQ(r.defaultSuffix, QStringLiteral("txt"));
@@ -158,11 +159,13 @@ TEST_F(SaveMerge, MergeAsksForInputsAndOutputThenReportsTheCount)
     const QStringList filters = {QStringLiteral("文本文件(*.txt) (*.txt)"), QStringLiteral("所有文件(*.*) (*)")};
     const DialogRequest& open = dialogs.shown().at(0);
     EXPECT_EQ(open.kind, DialogKind::OpenFiles);
+    EXPECT_EQ(open.owner, form.get());
     EXPECT_EQ(open.caption, QStringLiteral("选择待合并的数据文件"));
     EXPECT_EQ(open.filters, filters);
     EXPECT_TRUE(open.multiSelect);
     const DialogRequest& save = dialogs.shown().at(1);
     EXPECT_EQ(save.kind, DialogKind::SaveFile);
+    EXPECT_EQ(save.owner, form.get());
     EXPECT_EQ(save.caption, QStringLiteral("合并后的数据文件保存为"));
     EXPECT_EQ(save.filters, filters);
     EXPECT_TRUE(save.overwritePrompt);
