@@ -3,8 +3,12 @@
 #include "platform/Dialogs.h"
 #include "support/QtPrinters.h"
 
+#include <QApplication>
 #include <QList>
+#include <QTimer>
 #include <deque>
+#include <functional>
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -32,5 +36,20 @@ private:
     std::deque<std::function<void(const platform::DialogRequest&)>> whileOpen_;
     QList<platform::DialogRequest> shown_;
 };
+
+// Acts on the real modal dialog of type T once it is open (it may open after a run's steps);
+// a failure of the test when none opens within five seconds.
+template <typename T>
+void whenModalOpens(std::function<void(T*)> act, int triesLeft = 250)
+{
+    QTimer::singleShot(20, [act, triesLeft] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget()); dialog && dialog->isVisible())
+            return act(dialog);
+        if (triesLeft > 0)
+            whenModalOpens<T>(act, triesLeft - 1);
+        else
+            ADD_FAILURE() << "no " << T::staticMetaObject.className() << " opened";
+    });
+}
 
 } // namespace testsupport

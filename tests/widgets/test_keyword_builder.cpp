@@ -22,6 +22,7 @@
 
 using platform::DialogKind;
 using testsupport::gbk;
+using testsupport::whenModalOpens;
 
 namespace {
 
@@ -34,20 +35,6 @@ QWidget* nextTabStop(QWidget* w)
         if ((next->focusPolicy() & Qt::TabFocus) && !w->isAncestorOf(next) && !next->focusProxy())
             return next;
     return w;
-}
-
-// Acts on the modal dialog of type T once it is open.
-template <typename T>
-void whenModalOpens(std::function<void(T*)> act, int triesLeft = 250)
-{
-    QTimer::singleShot(20, [act, triesLeft] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget()); dialog && dialog->isVisible())
-            return act(dialog);
-        if (triesLeft > 0)
-            whenModalOpens<T>(act, triesLeft - 1);
-        else
-            ADD_FAILURE() << "no " << T::staticMetaObject.className() << " opened";
-    });
 }
 
 class KeywordBuilder : public ::testing::Test {

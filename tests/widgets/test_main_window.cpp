@@ -54,6 +54,7 @@
 using platform::DialogKind;
 using platform::DialogResult;
 using testsupport::gbk;
+using testsupport::whenModalOpens;
 
 namespace {
 
@@ -988,20 +989,6 @@ TEST_F(MainWindow, ExitFromTheTrayWhileHiddenAsksAndStaysHiddenOnNo)
     EXPECT_EQ(dialogs.count(DialogKind::Confirmation), 1);
     EXPECT_FALSE(f->isVisible());
     EXPECT_TRUE(f->N17->isEnabled());
-}
-
-// Acts on the modal dialog of type T once it is open; it may open after a run's steps.
-template <typename T>
-void whenModalOpens(std::function<void(T*)> act, int triesLeft = 250)
-{
-    QTimer::singleShot(20, [act, triesLeft] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget()); dialog && dialog->isVisible())
-            return act(dialog);
-        if (triesLeft > 0)
-            whenModalOpens<T>(act, triesLeft - 1);
-        else
-            ADD_FAILURE() << "no " << T::staticMetaObject.className() << " opened";
-    });
 }
 
 // What an open box shows of whom it belongs to.
