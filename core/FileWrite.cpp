@@ -186,7 +186,8 @@ void removeLeftovers(const std::string& target)
     }
 }
 
-// The new file that replaces a target. Where the system allows, it has no name while it is
+// A new file beside a target: the one that replaces it, or the scratch file of a room check.
+// Where the system allows, it has no name while it is
 // written and gets one just before the rename, so a write cut off before that leaves
 // nothing; elsewhere it is made under its name at once, and a later write removes it.
 class NewFile {
@@ -239,12 +240,18 @@ public:
         return false;
     }
 
-    // Removes what was made.
-    void discard()
+    // Takes the file's name away; it stays open.
+    void dropName()
     {
         if (!name_.empty())
             ::unlink(name_.c_str());
         name_.clear();
+    }
+
+    // Removes what was made.
+    void discard()
+    {
+        dropName();
         fd_.close();
     }
 
@@ -320,17 +327,12 @@ bool cutTo(int fd, off_t length)
 // be made there, past the file's own end and cut off again. False with errno set.
 bool makeSureOfRoom(int fd, const std::string& target, const std::string& content, const struct stat& st)
 {
-    Descriptor scratch(::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    if (!scratch && (errno == EOPNOTSUPP || errno == EISDIR)) {
-        // No unnamed files here: a named one, whose name goes at once.
-        std::string name;
-        scratch = createBeside(target, 0600, name);
-        if (scratch)
-            ::unlink(name.c_str());
-    }
+    NewFile scratch;
+    const bool made = scratch.make(target, 0600);
+    scratch.dropName(); // where it got one, it needs none
     struct stat where {};
-    if (scratch && ::fstat(scratch.get(), &where) == 0 && where.st_dev == st.st_dev)
-        return writeAll(scratch.get(), content.data(), content.size(), 0);
+    if (made && ::fstat(scratch.fd(), &where) == 0 && where.st_dev == st.st_dev)
+        return writeAll(scratch.fd(), content.data(), content.size(), 0);
 
     // Past the end of the file itself, where the file size limit leaves room for that.
     if (rlim_t(st.st_size) + content.size() > fileSizeLimit())
