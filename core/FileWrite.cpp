@@ -187,9 +187,9 @@ void removeLeftovers(const std::string& target)
 }
 
 // A new file beside a target: the one that replaces it, or the scratch file of a room check.
-// Where the system allows, it has no name while it is
-// written and gets one just before the rename, so a write cut off before that leaves
-// nothing; elsewhere it is made under its name at once, and a later write removes it.
+// Where the system allows, it has no name while it is written and gets one just before the
+// rename, so a write cut off before that leaves nothing; elsewhere it is made under its name
+// at once, and a later write removes it.
 class NewFile {
 public:
     // False with errno set.
