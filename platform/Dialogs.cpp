@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QPushButton>
 
@@ -189,19 +191,59 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value)
     return true;
 }
 
-QStringList getOpenFileNames(QWidget* parent, const DialogRequest& request)
-{
-    if (hookStore()) {
-        DialogRequest r = request;
-        r.kind = DialogKind::OpenFiles;
-        r.owner = parent;
-        return hookStore()(r).files;
+namespace {
+
+// Qt's file dialog tells a listed file's type and icon by reading its first bytes: a file
+// whose read blocks (/proc/kmsg for the administrator, a network folder that stopped
+// answering) would hang the window thread, or the dialog's closing, which waits for its
+// reader. Here both come from the name alone; no listed file is ever opened.
+class NameOnlyIconProvider : public QFileIconProvider {
+public:
+    using QFileIconProvider::icon;
+
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return icon(Drive);
+        if (info.isDir())
+            return icon(Folder);
+        const QMimeType mime = mimeTypeByName(info);
+        QIcon themed = QIcon::fromTheme(mime.iconName());
+        if (themed.isNull())
+            themed = QIcon::fromTheme(mime.genericIconName());
+        return themed.isNull() ? icon(File) : themed;
     }
+
+    QString type(const QFileInfo& info) const override
+    {
+        if (!info.isFile() || info.isRoot())
+            return QFileIconProvider::type(info); // folders, drives, links, others: no read
+        const QMimeType mime = mimeTypeByName(info);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    static QMimeType mimeTypeByName(const QFileInfo& info)
+    {
+        return QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    }
+};
+
+// Runs Qt's file dialog for the request; empty when cancelled.
+QStringList runFileDialog(QWidget* parent, const DialogRequest& request, QFileDialog::AcceptMode mode)
+{
+    NameOnlyIconProvider icons; // outlives the dialog, which only borrows it
     QFileDialog dialog(parent, request.caption, request.directory, joinedFilter(request.filters));
+    dialog.setIconProvider(&icons);
     dialog.setOption(QFileDialog::HideNameFilterDetails); // show each description as given
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::ReadOnly, false);
+    dialog.setAcceptMode(mode);
+    if (mode == QFileDialog::AcceptOpen) {
+        dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::ReadOnly, false);
+    } else {
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+    }
     if (!request.defaultSuffix.isEmpty())
         dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.fileName.isEmpty())
@@ -211,27 +253,30 @@ QStringList getOpenFileNames(QWidget* parent, const DialogRequest& request)
     return dialog.selectedFiles();
 }
 
+} // namespace
+
+QStringList getOpenFileNames(QWidget* parent, const DialogRequest& request)
+{
+    if (hookStore()) {
+        DialogRequest r = request;
+        r.kind = DialogKind::OpenFiles;
+        r.owner = parent;
+        return hookStore()(r).files;
+    }
+    return runFileDialog(parent, request, QFileDialog::AcceptOpen);
+}
+
 QString getSaveFileName(QWidget* parent, const DialogRequest& request)
 {
+    QStringList files;
     if (hookStore()) {
         DialogRequest r = request;
         r.kind = DialogKind::SaveFile;
         r.owner = parent;
-        QStringList files = hookStore()(r).files;
-        return files.isEmpty() ? QString() : files.first();
+        files = hookStore()(r).files;
+    } else {
+        files = runFileDialog(parent, request, QFileDialog::AcceptSave);
     }
-    QFileDialog dialog(parent, request.caption, request.directory, joinedFilter(request.filters));
-    dialog.setOption(QFileDialog::HideNameFilterDetails); // show each description as given
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
-    if (!request.defaultSuffix.isEmpty())
-        dialog.setDefaultSuffix(request.defaultSuffix);
-    if (!request.fileName.isEmpty())
-        dialog.selectFile(request.fileName);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    const QStringList files = dialog.selectedFiles();
     return files.isEmpty() ? QString() : files.first();
 }
 

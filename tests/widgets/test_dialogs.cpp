@@ -2,6 +2,7 @@
 // which window a box belongs to.
 #include "platform/Dialogs.h"
 #include "platform/Translations.h"
+#include "support/Dialogs.h"
 #include "support/QtPrinters.h"
 
 #include <QApplication>
@@ -21,6 +22,13 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
 
 using platform::DialogResult;
 
@@ -298,6 +306,91 @@ TEST(FileDialog, OpensOverTheWindowThatAsks)
         c.open();
         EXPECT_EQ(parent, &window) << c.name;
         EXPECT_EQ(transientParent, window.windowHandle()) << c.name;
+    }
+}
+
+// Wakes a read of /proc/kmsg that a test's code got stuck in, by giving the kernel log a
+// message, until the test is done: a hang then fails the test instead of stopping the run.
+class KernelLogWaker {
+public:
+    explicit KernelLogWaker(std::chrono::seconds patience)
+        : thread_([this, patience] {
+              std::unique_lock lock(mutex_);
+              if (done_.wait_for(lock, patience, [this] { return finished_; }))
+                  return;
+              woke_ = true;
+              while (!done_.wait_for(lock, std::chrono::milliseconds(50), [this] { return finished_; })) {
+                  const int fd = ::open("/dev/kmsg", O_WRONLY | O_CLOEXEC);
+                  if (fd >= 0) {
+                      static const char note[] = "<7>mobilesearch tests: waking a stuck reader\n";
+                      [[maybe_unused]] const ssize_t n = ::write(fd, note, sizeof note - 1);
+                      ::close(fd);
+                  }
+              }
+          })
+    {
+    }
+    ~KernelLogWaker() { stop(); }
+    // True when the test had to be woken.
+    bool stop()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        done_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+        return woke_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    std::atomic<bool> woke_ = false;
+    std::thread thread_;
+};
+
+// A listed file whose read blocks never hangs the program: the administrator's /proc holds
+// kmsg, which answers a read only at the next kernel message.
+TEST(FileDialog, AFileWhoseReadBlocksNeverHangsTheDialog)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the administrator may read /proc/kmsg";
+    platform::DialogRequest request;
+    request.caption = QStringLiteral("搜索结果保存为");
+    request.filters = {platform::fileFilter(QStringLiteral("All files(*.*)"), QStringLiteral("*.*"))};
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    } cases[] = {
+        {"open", [&] { platform::getOpenFileNames(nullptr, request); }},
+        {"save", [&] { platform::getSaveFileName(nullptr, request); }},
+    };
+    for (const auto& c : cases) {
+        // Whatever the kernel has logged so far would answer a read at once.
+        if (const int fd = ::open("/proc/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
+            char buffer[8192];
+            while (::read(fd, buffer, sizeof buffer) > 0) {
+            }
+            ::close(fd);
+        }
+        KernelLogWaker waker(std::chrono::seconds(10));
+        bool escaped = false;
+        testsupport::whenModalOpens<QFileDialog>([&](QFileDialog* dialog) {
+            // "/proc/" typed into the name box lists the folder, as the user would see it.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            QTest::keyClicks(name, QStringLiteral("/proc/"));
+            QTimer::singleShot(1500, dialog, [&escaped, dialog] {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                escaped = true;
+            });
+        });
+        c.open();
+        EXPECT_TRUE(escaped) << c.name;
+        EXPECT_FALSE(waker.stop()) << c.name << ": the dialog waited for a read of /proc/kmsg";
     }
 }
 
