@@ -1,5 +1,6 @@
 // Program start: title, the four windows in order, the event loop, shut-down.
 #include "app/Forms.h"
+#include "app/StartShowState.h"
 #include "app/Unit1.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
@@ -8,7 +9,6 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
-#include <QScreen>
 #include <QSessionManager>
 #include <unistd.h>
 
@@ -30,13 +30,7 @@ int main(int argc, char* argv[])
 
     CreateForms();
     Form1->QuitOnClose = true;
-    // Centred on the screen at start.
-    if (const QScreen* screen = app.primaryScreen()) {
-        QRect frame = Form1->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        Form1->move(frame.topLeft());
-    }
-    Form1->show();
+    showMainWindowAtStart(Form1, startShowStateFromArguments(app.arguments()));
     // Logging off or shutting down asks the exit question too; "否[&N]" refuses the end.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager& manager) {
         if (!Form1 || !manager.allowsInteraction())

@@ -119,6 +119,12 @@ void WebBrowser::Navigate(const std::string& address)
     load(url);
 }
 
+void WebBrowser::prepareSurface()
+{
+    // Any request to the page sets it up, and with it the surface; an empty script runs nothing.
+    page()->runJavaScript(QString(), QWebEngineScript::ApplicationWorld);
+}
+
 bool WebBrowser::hasDocument() const
 {
     return hasDocument_;

@@ -35,6 +35,11 @@ public:
     // or no answer came.
     std::optional<QString> bodyText(int timeoutMs = 15000);
 
+    // Makes the browser's drawing surface now, before the window that holds it first shows.
+    // Made at that showing instead, it changes the kind of surface the window needs: the
+    // window is then made anew and loses the state it was shown in (maximised). Loads nothing.
+    void prepareSurface();
+
     // A frame inside the page has completed.
     void frameCompleted();
 

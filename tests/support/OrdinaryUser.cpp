@@ -9,7 +9,7 @@
 
 namespace testsupport {
 
-int rerunAsOrdinaryUser(const QString& testName)
+int rerunAsOrdinaryUser(const QString& testName, BrowserSandbox sandbox)
 {
     QTemporaryDir dir;
     const QString program = dir.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
@@ -21,6 +21,12 @@ int rerunAsOrdinaryUser(const QString& testName)
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), dir.path());
+    if (sandbox == BrowserSandbox::On) {
+        env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+        QString flags = env.value(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+        flags.replace(QStringLiteral("--no-sandbox"), QString());
+        env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), flags.simplified());
+    }
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),

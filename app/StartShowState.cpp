@@ -1,0 +1,46 @@
+#include "app/StartShowState.h"
+
+#include "app/Unit1.h"
+#include "platform/TrayIcon.h"
+#include "platform/WebBrowser.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+StartShowState startShowStateFromArguments(const QStringList& arguments)
+{
+    StartShowState state = StartShowState::Normal;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--minimized"))
+            state = StartShowState::Minimized;
+        else if (arguments[i] == QLatin1String("--maximized"))
+            state = StartShowState::Maximized;
+    }
+    return state;
+}
+
+void showMainWindowAtStart(TForm1* form, StartShowState state)
+{
+    form->WebBrowser1->prepareSurface();
+    // Centred at start, also when the window first appears later from the tray or by
+    // leaving the maximised state.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = form->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        form->move(frame.topLeft());
+    }
+    switch (state) {
+    case StartShowState::Normal:
+        form->show();
+        break;
+    case StartShowState::Maximized:
+        form->showMaximized();
+        break;
+    case StartShowState::Minimized:
+        if (form->antTaskbarIcon1->available())
+            form->N18Click();
+        else
+            form->showMinimized();
+        break;
+    }
+}

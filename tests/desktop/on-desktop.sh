@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs a test program on a desktop of its own: a virtual display, a window manager that
+# maximises and minimises windows, and a notification area. It all ends with the program.
+set -euo pipefail
+dir=$(mktemp -d -t desktop-test.XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+
+# A free display number, told by the server itself; no access control, so that a test run
+# again as an ordinary user reaches it too.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -ac 3>"$dir/display" 2>"$dir/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do
+  [ -s "$dir/display" ] && break
+  sleep 0.1
+done
+[ -s "$dir/display" ] || { cat "$dir/xvfb.log" >&2; echo "no virtual display" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$dir/display")"
+
+openbox --sm-disable 2>"$dir/openbox.log" &
+pids+=($!)
+for _ in $(seq 100); do
+  wmctrl -m >/dev/null 2>&1 && break
+  sleep 0.1
+done
+wmctrl -m >/dev/null 2>&1 || { cat "$dir/openbox.log" >&2; echo "no window manager" >&2; exit 1; }
+trayer --edge top --align right --widthtype request --height 24 2>"$dir/trayer.log" &
+pids+=($!)
+
+mkdir -m 700 "$dir/runtime"
+export XDG_RUNTIME_DIR="$dir/runtime"
+export QT_QPA_PLATFORM=xcb
+status=0
+"$@" || status=$?
+exit "$status"
