@@ -149,7 +149,14 @@ TEST_F(RunControl, StartLinePromptAnswers)
 
 TEST_F(RunControl, PromptOffersTheLineAfterTheLastRunAndSayingYesWrapsToZero)
 {
-    run.servePages({});
+    // The browser may keep these pages: only the cleaner, pressed at every start, makes the
+    // next run ask the engines for them again.
+    FakePage kept;
+    kept.cacheable = true;
+    std::map<QByteArray, FakePage> pages;
+    for (int k = 0; k < keywords.size(); ++k)
+        pages[address(keywords, 0, k, 0)] = kept;
+    run.servePages(pages);
     run.start(QStringLiteral("0"));
     ASSERT_TRUE(run.waitForEnd(30000));
     EXPECT_EQ(run.form()->Run.KeywordIndex, 3);
@@ -165,7 +172,8 @@ TEST_F(RunControl, PromptOffersTheLineAfterTheLastRunAndSayingYesWrapsToZero)
     run.start(QStringLiteral("3"));
     EXPECT_EQ(run.dialogs().lastText(DialogKind::Message), QStringLiteral("搜索起始行数超过关键字列表行数！"));
     ASSERT_TRUE(run.waitForEnd(30000));
-    EXPECT_EQ(run.server().requestedAddresses().first(), address(keywords, 0, 0, 0));
+    EXPECT_EQ(run.server().requestedAddresses(), QList<QByteArray>{address(keywords, 0, 0, 0)})
+        << "the first page came from the browser's cache";
 }
 
 TEST_F(RunControl, RefusesWithoutKeywordsOrWithoutANetwork)
