@@ -206,8 +206,13 @@ TEST_F(RunControl, RefusesWithoutKeywordsOrWithoutANetwork)
     EXPECT_TRUE(run.form()->SpeedButton2->isEnabled());
 }
 
-TEST_F(RunControl, APageThatNeverCompletesIsHandedOverAtTheEleventhTick)
+// The page's wait alone, or with "终止" and then "搜索" pressed again while the page is still
+// awaited, after that many ticks that found a document.
+class StuckPage : public RunControl, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StuckPage, IsHandedOverAtTheEleventhTickThatFindsADocument)
 {
+    const int restartAfter = GetParam();
     FakePage page;
     page.lines << QStringLiteral("赵先生 13800138000") << QStringLiteral("以下内容加载中");
     page.neverComplete = true;
@@ -220,29 +225,46 @@ TEST_F(RunControl, APageThatNeverCompletesIsHandedOverAtTheEleventhTick)
     // start, or by the tick before if that one found a document (it switches the timer off
     // and, while waiting, on again). A tick without a document leaves the timer running.
     using testsupport::TickRecorder;
-    const std::chrono::seconds interval(1);
+    const std::chrono::milliseconds interval(1000);
     TickRecorder ticks(run.form()->Timer1);
     TickRecorder::Clock::time_point switchedOn = TickRecorder::Clock::now();
     int due = 0;
+    int documentTicks = 0;
     ticks.beforeTick = [&](TickRecorder::Clock::time_point at) {
         ++due;
         EXPECT_GE(at - switchedOn, interval * due) << "tick " << ticks.ticks.size();
-        if (run.form()->WebBrowser1->hasDocument()) {
-            switchedOn = at;
-            due = 0;
-        }
+        if (!run.form()->WebBrowser1->hasDocument())
+            return;
+        switchedOn = at;
+        due = 0;
+        if (++documentTicks != restartAfter)
+            return;
+        QTimer::singleShot(interval / 3, run.form(), [&] {
+            run.form()->SpeedButton3->click();
+            run.start(QStringLiteral("0"));
+            // The new run's page step finds the poll timer on and leaves its interval running;
+            // the wait counted so far is kept as well.
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(TickRecorder::Clock::now() - switchedOn);
+            EXPECT_LT(run.form()->Timer1->remainingTime(), (interval - waited + interval / 10).count())
+                << "the wait started over";
+        });
     };
     QElapsedTimer clock;
     clock.start();
     run.start(QStringLiteral("0"));
     ASSERT_TRUE(run.waitForEnd(60000));
     EXPECT_EQ(completions, 0);
-    EXPECT_GE(ticks.ticks.size(), 11u);
+    EXPECT_EQ(documentTicks, 11) << "the page waits ten ticks that find a document, a stopped run's included";
     EXPECT_GE(clock.elapsed(), 10500) << "ten waiting ticks of one second come first";
+    EXPECT_EQ(run.server().requestedAddresses().size(), restartAfter ? 2 : 1);
     EXPECT_EQ(run.rows(), QStringList{QStringLiteral("13800138000")});
     EXPECT_EQ(run.form()->Run.WaitTicks, 0);
     EXPECT_EQ(run.panel(6), QStringLiteral("搜索已经结束！"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Waits, StuckPage, ::testing::Values(0, 3), [](const ::testing::TestParamInfo<int>& info) {
+    return info.param ? "StoppedAndStartedAgainAfter" + std::to_string(info.param) + "Ticks" : std::string("OneRun");
+});
 
 TEST_F(RunControl, APageThatDoesNotGiveItsTextHaltsTheRunWithAnError)
 {
