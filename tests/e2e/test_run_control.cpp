@@ -1,5 +1,6 @@
 // The start command's checks and prompt, the stop command, pages that never complete,
-// an engine box that names no engine, and an end step that cannot write its file.
+// a speed changed during a run, an engine box that names no engine, and an end step that
+// cannot write its file.
 #include "app/Unit1.h"
 #include "platform/LocalAddress.h"
 #include "platform/WebBrowser.h"
@@ -265,6 +266,39 @@ TEST_P(StuckPage, IsHandedOverAtTheEleventhTickThatFindsADocument)
 INSTANTIATE_TEST_SUITE_P(Waits, StuckPage, ::testing::Values(0, 3), [](const ::testing::TestParamInfo<int>& info) {
     return info.param ? "StoppedAndStartedAgainAfter" + std::to_string(info.param) + "Ticks" : std::string("OneRun");
 });
+
+TEST_F(RunControl, ASpeedChangedDuringARunAppliesFromTheNextTickThatFindsADocument)
+{
+    const QStringList keyword = {QStringLiteral("东莞 五金")};
+    FakePage first;
+    first.lines << QStringLiteral("13512345678") << testsupport::nextPageLine(baidu());
+    FakePage second;
+    second.lines << QStringLiteral("15812345678");
+    run.setKeywords(keyword);
+    run.servePages({{address(keyword, 0, 0, 0), first}, {address(keyword, 0, 0, 1), second}});
+    // The speed goes from 1 to 2 while the first page is awaited.
+    QObject::connect(&run.server(), &testsupport::FakeEngineServer::pageRequested, run.form(),
+                     [&](const QByteArray& requested) {
+                         if (requested == address(keyword, 0, 0, 0))
+                             run.setSpeed(2);
+                     });
+    using testsupport::TickRecorder;
+    TickRecorder ticks(run.form()->Timer1);
+    std::vector<TickRecorder::Clock::time_point> documentTicks;
+    ticks.beforeTick = [&](TickRecorder::Clock::time_point at) {
+        if (run.form()->WebBrowser1->hasDocument())
+            documentTicks.push_back(at);
+    };
+    run.start(QStringLiteral("0"));
+    ASSERT_TRUE(run.waitForEnd(30000));
+    EXPECT_EQ(run.rows(), (QStringList{QStringLiteral("13512345678"), QStringLiteral("15812345678")}));
+    // Every tick that finds a document sets the interval afresh, so the one that hands the
+    // first page over already starts the second page's wait at the new pace.
+    ASSERT_GE(documentTicks.size(), 2u);
+    for (size_t i = 1; i < documentTicks.size(); ++i)
+        EXPECT_GE(documentTicks[i] - documentTicks[i - 1], std::chrono::seconds(2)) << "tick " << i + 1;
+    EXPECT_EQ(run.form()->Timer1->interval(), 2000);
+}
 
 TEST_F(RunControl, APageThatDoesNotGiveItsTextHaltsTheRunWithAnError)
 {
