@@ -1,6 +1,7 @@
 // Whole search runs through the real embedded browser against the fake engines, one run
-// per engine: several keywords, several pages, a keyword without a next-page line, and
-// the duplicate switch on for half of the engines and off for the others.
+// per engine: several keywords, several pages, a keyword without a next-page line, page
+// lines longer than what is read of them, and the duplicate switch on for half of the
+// engines and off for the others.
 #include "app/Unit1.h"
 #include "platform/Text.h"
 #include "support/SearchRunHarness.h"
@@ -54,6 +55,15 @@ TEST_P(EngineRun, WalksEveryKeywordPageByPageAndCollectsTheNumbers)
                 page.lines << QStringLiteral("重复号码 ") + repeated;
                 if (p == 0 || !dedupe)
                     expectedRows << repeated;
+            }
+            if (k == 2) {
+                // A page line is read at most 4096 bytes long, a Chinese character taking
+                // two: a number that ends at the 4096th byte is found, one a byte further on
+                // is cut short.
+                const QString padding(2042, QChar(u'的'));
+                page.lines << padding + QStringLiteral(" ") + number(engine.index, k, p, 2)
+                           << padding + QStringLiteral("的 ") + number(engine.index, k, p, 3);
+                expectedRows << number(engine.index, k, p, 2);
             }
             if (p + 1 < pagesPerKeyword[k])
                 page.lines << testsupport::nextPageLine(engine);

@@ -1,5 +1,6 @@
 // The start command's checks and prompt, the stop command, pages that never complete,
-// an engine box that names no engine, and an end step that cannot write its file.
+// a speed changed during a run, an engine box that names no engine, and an end step that
+// cannot write its file.
 #include "app/Unit1.h"
 #include "platform/LocalAddress.h"
 #include "platform/WebBrowser.h"
@@ -149,7 +150,14 @@ TEST_F(RunControl, StartLinePromptAnswers)
 
 TEST_F(RunControl, PromptOffersTheLineAfterTheLastRunAndSayingYesWrapsToZero)
 {
-    run.servePages({});
+    // The browser may keep these pages: only the cleaner, pressed at every start, makes the
+    // next run ask the engines for them again.
+    FakePage kept;
+    kept.cacheable = true;
+    std::map<QByteArray, FakePage> pages;
+    for (int k = 0; k < keywords.size(); ++k)
+        pages[address(keywords, 0, k, 0)] = kept;
+    run.servePages(pages);
     run.start(QStringLiteral("0"));
     ASSERT_TRUE(run.waitForEnd(30000));
     EXPECT_EQ(run.form()->Run.KeywordIndex, 3);
@@ -165,7 +173,8 @@ TEST_F(RunControl, PromptOffersTheLineAfterTheLastRunAndSayingYesWrapsToZero)
     run.start(QStringLiteral("3"));
     EXPECT_EQ(run.dialogs().lastText(DialogKind::Message), QStringLiteral("搜索起始行数超过关键字列表行数！"));
     ASSERT_TRUE(run.waitForEnd(30000));
-    EXPECT_EQ(run.server().requestedAddresses().first(), address(keywords, 0, 0, 0));
+    EXPECT_EQ(run.server().requestedAddresses(), QList<QByteArray>{address(keywords, 0, 0, 0)})
+        << "the first page came from the browser's cache";
 }
 
 TEST_F(RunControl, RefusesWithoutKeywordsOrWithoutANetwork)
@@ -198,8 +207,13 @@ TEST_F(RunControl, RefusesWithoutKeywordsOrWithoutANetwork)
     EXPECT_TRUE(run.form()->SpeedButton2->isEnabled());
 }
 
-TEST_F(RunControl, APageThatNeverCompletesIsHandedOverAtTheEleventhTick)
+// The page's wait alone, or with "终止" and then "搜索" pressed again while the page is still
+// awaited, after that many ticks that found a document.
+class StuckPage : public RunControl, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StuckPage, IsHandedOverAtTheEleventhTickThatFindsADocument)
 {
+    const int restartAfter = GetParam();
     FakePage page;
     page.lines << QStringLiteral("赵先生 13800138000") << QStringLiteral("以下内容加载中");
     page.neverComplete = true;
@@ -212,28 +226,78 @@ TEST_F(RunControl, APageThatNeverCompletesIsHandedOverAtTheEleventhTick)
     // start, or by the tick before if that one found a document (it switches the timer off
     // and, while waiting, on again). A tick without a document leaves the timer running.
     using testsupport::TickRecorder;
-    const std::chrono::seconds interval(1);
+    const std::chrono::milliseconds interval(1000);
     TickRecorder ticks(run.form()->Timer1);
     TickRecorder::Clock::time_point switchedOn = TickRecorder::Clock::now();
     int due = 0;
+    int documentTicks = 0;
     ticks.beforeTick = [&](TickRecorder::Clock::time_point at) {
         ++due;
         EXPECT_GE(at - switchedOn, interval * due) << "tick " << ticks.ticks.size();
-        if (run.form()->WebBrowser1->hasDocument()) {
-            switchedOn = at;
-            due = 0;
-        }
+        if (!run.form()->WebBrowser1->hasDocument())
+            return;
+        switchedOn = at;
+        due = 0;
+        if (++documentTicks != restartAfter)
+            return;
+        QTimer::singleShot(interval / 3, run.form(), [&] {
+            run.form()->SpeedButton3->click();
+            run.start(QStringLiteral("0"));
+            // The new run's page step finds the poll timer on and leaves its interval running;
+            // the wait counted so far is kept as well.
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(TickRecorder::Clock::now() - switchedOn);
+            EXPECT_LT(run.form()->Timer1->remainingTime(), (interval - waited + interval / 10).count())
+                << "the wait started over";
+        });
     };
     QElapsedTimer clock;
     clock.start();
     run.start(QStringLiteral("0"));
     ASSERT_TRUE(run.waitForEnd(60000));
     EXPECT_EQ(completions, 0);
-    EXPECT_GE(ticks.ticks.size(), 11u);
+    EXPECT_EQ(documentTicks, 11) << "the page waits ten ticks that find a document, a stopped run's included";
     EXPECT_GE(clock.elapsed(), 10500) << "ten waiting ticks of one second come first";
+    EXPECT_EQ(run.server().requestedAddresses().size(), restartAfter ? 2 : 1);
     EXPECT_EQ(run.rows(), QStringList{QStringLiteral("13800138000")});
     EXPECT_EQ(run.form()->Run.WaitTicks, 0);
     EXPECT_EQ(run.panel(6), QStringLiteral("搜索已经结束！"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, StuckPage, ::testing::Values(0, 3), [](const ::testing::TestParamInfo<int>& info) {
+    return info.param ? "StoppedAndStartedAgainAfter" + std::to_string(info.param) + "Ticks" : std::string("OneRun");
+});
+
+TEST_F(RunControl, ASpeedChangedDuringARunAppliesFromTheNextTickThatFindsADocument)
+{
+    const QStringList keyword = {QStringLiteral("东莞 五金")};
+    FakePage first;
+    first.lines << QStringLiteral("13512345678") << testsupport::nextPageLine(baidu());
+    FakePage second;
+    second.lines << QStringLiteral("15812345678");
+    run.setKeywords(keyword);
+    run.servePages({{address(keyword, 0, 0, 0), first}, {address(keyword, 0, 0, 1), second}});
+    // The speed goes from 1 to 2 while the first page is awaited.
+    QObject::connect(&run.server(), &testsupport::FakeEngineServer::pageRequested, run.form(),
+                     [&](const QByteArray& requested) {
+                         if (requested == address(keyword, 0, 0, 0))
+                             run.setSpeed(2);
+                     });
+    using testsupport::TickRecorder;
+    TickRecorder ticks(run.form()->Timer1);
+    std::vector<TickRecorder::Clock::time_point> documentTicks;
+    ticks.beforeTick = [&](TickRecorder::Clock::time_point at) {
+        if (run.form()->WebBrowser1->hasDocument())
+            documentTicks.push_back(at);
+    };
+    run.start(QStringLiteral("0"));
+    ASSERT_TRUE(run.waitForEnd(30000));
+    EXPECT_EQ(run.rows(), (QStringList{QStringLiteral("13512345678"), QStringLiteral("15812345678")}));
+    // Every tick that finds a document sets the interval afresh, so the one that hands the
+    // first page over already starts the second page's wait at the new pace.
+    ASSERT_GE(documentTicks.size(), 2u);
+    for (size_t i = 1; i < documentTicks.size(); ++i)
+        EXPECT_GE(documentTicks[i] - documentTicks[i - 1], std::chrono::seconds(2)) << "tick " << i + 1;
+    EXPECT_EQ(run.form()->Timer1->interval(), 2000);
 }
 
 TEST_F(RunControl, APageThatDoesNotGiveItsTextHaltsTheRunWithAnError)

@@ -116,6 +116,8 @@ HttpResponse FakeEngineServer::answer(const HttpRequest& request)
     const FakePage page = pages_ ? pages_(request.target) : FakePage{};
     response.status = page.status;
     response.neverComplete = page.neverComplete;
+    if (page.cacheable)
+        response.headers = {{"Cache-Control", "max-age=3600"}};
     response.body = page.neverComplete ? pageHtml(page.lines, 4096 + 8 * static_cast<int>(page.lines.join(QString()).size()))
                                        : pageHtml(page.lines, 0, page.holdsItsText);
     return response;

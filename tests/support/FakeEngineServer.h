@@ -26,6 +26,8 @@ struct FakePage {
     // until releaseHeldAnswers(): its document is there, but it neither completes nor gives
     // its text.
     bool holdsItsText = false;
+    // The browser may keep the page for an hour and show it again without asking.
+    bool cacheable = false;
 };
 
 class FakeEngineServer : public QObject {

@@ -31,6 +31,7 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
+#include <QSystemTrayIcon>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -901,11 +902,20 @@ TEST_F(MainWindow, TheResultListShowsTheLastRowOfEveryPage)
     }
 }
 
+// What the desktop reports of a click on the tray icon: Trigger for the left button,
+// Context for the right one.
+void clickTrayIcon(TForm1* f, QSystemTrayIcon::ActivationReason reason)
+{
+    auto* icon = f->antTaskbarIcon1->findChild<QSystemTrayIcon*>();
+    ASSERT_NE(icon, nullptr);
+    Q_EMIT icon->activated(reason);
+}
+
 TEST_F(MainWindow, TrayHidesAndShowsTheWindow)
 {
     TForm1* f = create();
     f->show();
-    f->N17Click(); // a click while shown changes nothing
+    clickTrayIcon(f, QSystemTrayIcon::Trigger); // a left click while shown changes nothing
     EXPECT_FALSE(f->N17->isEnabled());
     EXPECT_TRUE(f->N18->isEnabled());
     EXPECT_TRUE(f->isVisible());
@@ -933,9 +943,13 @@ TEST_F(MainWindow, MinimisingGoesToTheTrayWhereThereIsOne)
     QCoreApplication::processEvents();
     EXPECT_FALSE(f->isVisible());
     EXPECT_TRUE(f->N17->isEnabled());
-    f->N17Click();
+    clickTrayIcon(f, QSystemTrayIcon::Context); // the right button only opens the menu
+    EXPECT_FALSE(f->isVisible());
+    clickTrayIcon(f, QSystemTrayIcon::Trigger);
     EXPECT_TRUE(f->isVisible());
     EXPECT_FALSE(f->isMinimized());
+    EXPECT_FALSE(f->N17->isEnabled());
+    EXPECT_TRUE(f->N18->isEnabled());
 
     // Without a notification area nothing could bring it back: it only minimises.
     platform::TrayIcon::setAvailableOverride(false);
