@@ -8,12 +8,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
 #include <linux/magic.h>
+#include <optional>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace core::filewrite {
 
@@ -65,12 +72,84 @@ rlim_t fileSizeLimit()
     return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 ? limit.rlim_cur : RLIM_INFINITY;
 }
 
-// File systems that overwrite a file's blocks where they lie (ext2, ext3 and ext4 share a
-// magic number): there, reserving the new length is all the room an overwrite needs.
-bool overwritesInPlace(int fd)
+// What the extent map tells of a file's first bytes: the ranges without blocks of their own
+// (the holes of a sparse file), and whether a block is shared with another file (a copy
+// made with cp --reflink).
+struct BlockMap {
+    std::vector<std::pair<off_t, off_t>> holes; // start and end
+    bool shared = false;
+};
+
+// The extent map of the file's first length bytes; nothing where the disk keeps none.
+std::optional<BlockMap> mapBlocks(int fd, off_t length)
+{
+    constexpr unsigned Batch = 64;
+    std::vector<uint64_t> buffer((sizeof(fiemap) + Batch * sizeof(fiemap_extent)) / sizeof(uint64_t) + 1);
+    auto* request = reinterpret_cast<fiemap*>(buffer.data());
+    BlockMap map;
+    off_t mapped = 0; // all before it is mapped
+    for (bool last = false; !last && mapped < length;) {
+        std::fill(buffer.begin(), buffer.end(), 0);
+        request->fm_start = uint64_t(mapped);
+        request->fm_length = uint64_t(length - mapped);
+        request->fm_extent_count = Batch;
+        if (::ioctl(fd, FS_IOC_FIEMAP, request) != 0)
+            return std::nullopt;
+        last = request->fm_mapped_extents == 0;
+        for (unsigned i = 0; i < request->fm_mapped_extents; ++i) {
+            const fiemap_extent& extent = request->fm_extents[i];
+            const off_t start = off_t(extent.fe_logical);
+            if (start > mapped)
+                map.holes.emplace_back(mapped, std::min(start, length));
+            mapped = std::max(mapped, start + off_t(extent.fe_length));
+            map.shared = map.shared || (extent.fe_flags & FIEMAP_EXTENT_SHARED);
+            last = last || (extent.fe_flags & FIEMAP_EXTENT_LAST);
+        }
+    }
+    if (mapped < length)
+        map.holes.emplace_back(mapped, length);
+    return map;
+}
+
+// Whether overwriting the file's blocks needs no room beyond what a reservation gives:
+// ext2, ext3 and ext4 (one magic number) and tmpfs overwrite every block where it lies,
+// XFS every block no other file shares. Copy-on-write disks such as btrfs write every
+// block anew.
+bool overwritesInPlace(int fd, const std::optional<BlockMap>& blocks)
 {
     struct statfs fs {};
-    return ::fstatfs(fd, &fs) == 0 && (fs.f_type == EXT4_SUPER_MAGIC || fs.f_type == TMPFS_MAGIC);
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    if (fs.f_type == EXT4_SUPER_MAGIC || fs.f_type == TMPFS_MAGIC)
+        return true;
+    return fs.f_type == XFS_SUPER_MAGIC && blocks && !blocks->shared;
+}
+
+// Reserves the room the new content needs beyond the blocks the file has: the part past its
+// old end and the holes below its new length, or, where the disk keeps no extent map, the
+// whole new length. Only that: XFS wants free room for all of a range it is asked to
+// reserve, also where the file has its blocks. Disks that cannot reserve are not asked.
+// False with errno set.
+bool reserveRoom(int fd, off_t oldSize, off_t newSize, const std::optional<BlockMap>& blocks)
+{
+    std::vector<std::pair<off_t, off_t>> ranges;
+    if (blocks)
+        ranges = blocks->holes;
+    else
+        ranges.emplace_back(0, std::min(oldSize, newSize));
+    if (newSize > oldSize)
+        ranges.emplace_back(oldSize, newSize);
+    for (const auto& [start, end] : ranges) {
+        if (end <= start)
+            continue;
+        int rc;
+        do
+            rc = ::fallocate(fd, 0, start, end - start);
+        while (rc != 0 && errno == EINTR);
+        if (rc != 0)
+            return errno == EOPNOTSUPP || errno == ENOSYS;
+    }
+    return true;
 }
 
 // Cuts the file to length. A cut that fails is tried again once what the file holds was
@@ -150,18 +229,12 @@ bool overwriteRegular(int fd, bool readable, const std::string& target, const st
     std::string oldBytes;
     if (readable && !readAll(fd, size_t(oldSize), oldBytes))
         return false;
-    if (newSize > 0 && !overwritesInPlace(fd) && !makeSureOfRoom(fd, target, content, st))
+    const std::optional<BlockMap> blocks = mapBlocks(fd, std::min(oldSize, newSize));
+    if (newSize > 0 && !overwritesInPlace(fd, blocks) && !makeSureOfRoom(fd, target, content, st))
         return false;
-    if (newSize > 0) {
-        // Also takes the holes of a sparse file, which the overwrite would need.
-        int rc;
-        do
-            rc = ::fallocate(fd, 0, 0, newSize);
-        while (rc != 0 && errno == EINTR);
-        if (rc != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
-            putBack(fd, oldBytes, 0, oldSize);
-            return false;
-        }
+    if (!reserveRoom(fd, oldSize, newSize, blocks)) {
+        putBack(fd, oldBytes, 0, oldSize);
+        return false;
     }
     if (newSize > oldSize &&
         !writeAll(fd, content.data() + oldSize, size_t(newSize - oldSize), oldSize)) {
