@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
@@ -27,15 +28,34 @@ std::string folderOf(const std::string& path)
 
 namespace {
 
-// New files beside a target are named after it: hidden, short enough beside any target,
-// and told apart by a random ending of this many letters and digits.
+// New files beside a target carry a mark that no person or other program gives a file by
+// accident: the target's name, a tag of this program's own and a random ending of letters
+// and digits, as in ".daruzizovavev.ini.mobilesearch-save-Ab3dE9xQ". Only files that carry
+// the mark of a target are ever taken away beside it.
+constexpr const char* SaveTag = ".mobilesearch-save-";
 constexpr size_t RandomEndLength = 8;
+
+// A target's name as its new files carry it: whole where it is short, so that the new
+// file's name fits on any disk; a longer one is cut and carries a checksum of the whole
+// name after the cut, so that two names that begin alike never share their new files.
+std::string nameInMark(const std::string& name)
+{
+    constexpr size_t Whole = 64, Cut = 47;
+    if (name.size() <= Whole)
+        return name;
+    uint64_t sum = 0xcbf29ce484222325; // FNV-1a, fixed for good: later saves must find the same mark
+    for (const char c : name)
+        sum = (sum ^ uint8_t(c)) * 0x100000001b3;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(sum));
+    return name.substr(0, Cut) + "~" + hex;
+}
 
 // The name of a new file beside target, without its random ending.
 std::string stemBeside(const std::string& target)
 {
     const size_t slash = target.rfind('/');
-    return folderOf(target) + "/." + target.substr(slash == std::string::npos ? 0 : slash + 1, 64) + ".";
+    return folderOf(target) + "/." + nameInMark(target.substr(slash == std::string::npos ? 0 : slash + 1)) + SaveTag;
 }
 
 std::string randomEnd()
@@ -70,8 +90,10 @@ int createBeside(const std::string& target, mode_t mode, std::string& name)
 {
     const std::string stem = stemBeside(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = stem + randomEnd();
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+        const std::string candidate = stem + randomEnd();
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd >= 0)
+            name = candidate;
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -126,11 +148,21 @@ bool NewFile::make(const std::string& target, mode_t mode)
         if (!fd_)
             return false;
         lockWhileWriting(fd_.get());
-        // Another write may have taken it for a leftover before the lock.
+        // Another write may have taken it for a leftover before the lock: then it has no
+        // name any more, and another one is made. One that cannot be looked at is removed
+        // at once: nothing else would take it away.
         struct stat st {};
-        if (::fstat(fd_.get(), &st) == 0 && st.st_nlink > 0)
+        if (::fstat(fd_.get(), &st) != 0) {
+            const int err = errno;
+            discard();
+            errno = err;
+            return false;
+        }
+        if (st.st_nlink > 0)
             return true;
+        name_.clear();
     }
+    fd_.close();
     errno = EEXIST;
     return false;
 }
@@ -151,6 +183,14 @@ bool NewFile::giveName(const std::string& target)
             return false;
     }
     return false;
+}
+
+bool NewFile::renameOver(const std::string& target)
+{
+    if (::rename(name_.c_str(), target.c_str()) != 0)
+        return false;
+    name_.clear();
+    return true;
 }
 
 void NewFile::dropName()

@@ -27,7 +27,13 @@ void removeLeftovers(const std::string& target);
 // at once, and a later write removes it.
 class NewFile {
 public:
-    // False with errno set.
+    NewFile() = default;
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+    // What was made and not renamed over its target is removed on every way out.
+    ~NewFile() { discard(); }
+
+    // False with errno set; nothing is left then.
     bool make(const std::string& target, mode_t mode);
 
     int fd() const { return fd_.get(); }
@@ -35,6 +41,9 @@ public:
 
     // Gives an unnamed file its name beside target. False with errno set.
     bool giveName(const std::string& target);
+
+    // Renames the named file over target. False with errno set.
+    bool renameOver(const std::string& target);
 
     // Takes the file's name away; it stays open.
     void dropName();

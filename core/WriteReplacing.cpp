@@ -165,14 +165,14 @@ void checkWritable(const std::string& path)
 void writeFileReplacing(const std::string& path, const std::string& content)
 {
     const Target t = writeTarget(path);
+    // Whichever way this save goes, what saves of the file that were cut off left goes.
+    removeLeftovers(t.path);
     // A device or a pipe cannot be replaced by a file, and a file with several names would
     // lose the others: those are written into.
     if (t.exists && (!S_ISREG(t.st.st_mode) || t.st.st_nlink > 1)) {
         writeInPlace(t.path, content);
         return;
     }
-
-    removeLeftovers(t.path);
 
     // A new file is made as a plain create makes it; one that replaces a file is closed to
     // others until it carries the old one's permissions.
@@ -204,7 +204,7 @@ void writeFileReplacing(const std::string& path, const std::string& content)
         }
         throw inOutError(err);
     }
-    if (::rename(file.name().c_str(), t.path.c_str()) != 0) {
+    if (!file.renameOver(t.path)) {
         const int err = errno;
         file.discard();
         // A file that can be written but not replaced (in a folder with the sticky bit,
