@@ -85,9 +85,13 @@ Target writeTarget(const std::string& path)
     if (S_ISDIR(t.st.st_mode))
         throw inOutError(EISDIR);
     // A file without write permission is refused, also for the administrator, who could
-    // otherwise replace it.
-    if (S_ISREG(t.st.st_mode) && isReadOnlyFile(t.path))
-        throw inOutError(EACCES);
+    // otherwise replace it. A check that fails for another reason (an I/O error) says so.
+    if (S_ISREG(t.st.st_mode)) {
+        if ((t.st.st_mode & 0222) == 0)
+            throw inOutError(EACCES);
+        if (::access(t.path.c_str(), W_OK) != 0)
+            throw inOutError(errno);
+    }
     return t;
 }
 
@@ -104,18 +108,41 @@ constexpr int CarriedFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL
                              FS_NOATIME_FL | FS_NOCOMP_FL | FS_NOTAIL_FL | FS_NOCOW_FL;
 constexpr const char* AccessList = "system.posix_acl_access";
 
+// The disk keeps no flags, or no project IDs, for any file.
+bool keepsNone(int err) { return err == ENOTTY || err == EOPNOTSUPP || err == EINVAL; }
+
+// The project ID (chattr -p: the project whose quota the file counts against) travels too.
+bool carryProject(int from, int fd)
+{
+    struct fsxattr old {}, now {};
+    if (::ioctl(from, FS_IOC_FSGETXATTR, &old) != 0)
+        return keepsNone(errno);
+    if (::ioctl(fd, FS_IOC_FSGETXATTR, &now) != 0)
+        return false;
+    if (now.fsx_projid == old.fsx_projid)
+        return true;
+    now.fsx_projid = old.fsx_projid;
+    return ::ioctl(fd, FS_IOC_FSSETXATTR, &now) == 0;
+}
+
 // Gives the new file what the old one carries that a plain write into it would keep: owner,
-// group, permissions, access list, extended attributes and flags. False where one of them
-// cannot be carried over: then the old file is written into instead.
+// group, permissions, access list, extended attributes, project ID and flags. False where
+// one of them cannot be read or carried over: then the old file is written into instead.
 bool carryOver(const Target& old, int fd)
 {
     Descriptor from(::open(old.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!from)
         return false; // what it carries cannot be read
     // The folder's default access list may have given the new file one the old has not.
-    if (::fgetxattr(from.get(), AccessList, nullptr, 0) < 0 && errno == ENODATA &&
-        ::fremovexattr(fd, AccessList) != 0 && errno != ENODATA && errno != EOPNOTSUPP)
-        return false;
+    // Only "no such attribute" or "not supported" say the old has none: any other failure
+    // to read it leaves its access list unknown, and the new file would open to others
+    // what the old closes.
+    if (::fgetxattr(from.get(), AccessList, nullptr, 0) < 0) {
+        if (errno != ENODATA && errno != ENOTSUP)
+            return false;
+        if (::fremovexattr(fd, AccessList) != 0 && errno != ENODATA && errno != ENOTSUP)
+            return false;
+    }
     const mode_t mode = old.st.st_mode & 07777;
     struct stat now {};
     if (::fchmod(fd, mode) != 0 || ::fstat(fd, &now) != 0)
@@ -124,12 +151,13 @@ bool carryOver(const Target& old, int fd)
     if ((now.st_uid != old.st.st_uid || now.st_gid != old.st.st_gid) &&
         (::fchown(fd, old.st.st_uid, old.st.st_gid) != 0 || ::fchmod(fd, mode) != 0))
         return false;
-    if (attr_copy_fd(old.path.c_str(), from.get(), old.path.c_str(), fd, isCarried, nullptr) != 0)
+    if (attr_copy_fd(old.path.c_str(), from.get(), old.path.c_str(), fd, isCarried, nullptr) != 0 ||
+        !carryProject(from.get(), fd))
         return false;
 
     int oldFlags = 0;
     if (::ioctl(from.get(), FS_IOC_GETFLAGS, &oldFlags) != 0)
-        return errno == ENOTTY || errno == EOPNOTSUPP || errno == EINVAL; // none on this disk
+        return keepsNone(errno);
     if (oldFlags & (FS_APPEND_FL | FS_IMMUTABLE_FL))
         return false;
     int newFlags = 0;
@@ -192,8 +220,7 @@ void writeFileReplacing(const std::string& path, const std::string& content)
         return;
     }
 
-    if (!writeAll(file.fd(), content.data(), content.size()) || ::fsync(file.fd()) != 0 ||
-        !file.giveName(t.path)) {
+    if (!writeAll(file.fd(), content.data(), content.size()) || ::fsync(file.fd()) != 0) {
         const int err = errno;
         file.discard();
         // No room for a whole new file beside the old one: a plain write needs only the
@@ -204,12 +231,13 @@ void writeFileReplacing(const std::string& path, const std::string& content)
         }
         throw inOutError(err);
     }
-    if (!file.renameOver(t.path)) {
+    if (!file.giveName(t.path) || !file.renameOver(t.path)) {
         const int err = errno;
         file.discard();
         // A file that can be written but not replaced (in a folder with the sticky bit,
-        // bind-mounted over its name, or on another file system than its folder, or a
-        // folder without room for the rename) is written in place.
+        // bind-mounted over its name, on another file system than its folder, of another
+        // project than the one its folder keeps its files in, or in a folder without room
+        // for one more name) is written in place.
         if ((isPermissionError(err) || err == EBUSY || err == EXDEV || isOutOfRoom(err)) && t.exists) {
             writeInPlace(t.path, content);
             return;

@@ -146,6 +146,7 @@ TEST(WriteKeeps, WhatTheOldFileCarries)
         std::function<bool(const std::string&)> setUp; // as root
         bool asOwner;   // the write runs as the file's owner, an ordinary user
         bool sameFile;  // the write must go into the file itself
+        const char* faults = nullptr; // strace's, in a save by the save program
     } cases[] = {
         {"an access list that lets another user write", 0,
          [](const std::string& f) { return run("setfacl -m u:nobody:rw-,g::r-- '" + f + "'"); }, false, false},
@@ -167,8 +168,18 @@ TEST(WriteKeeps, WhatTheOldFileCarries)
         // The owner may read it, but only the administrator may set it on a new file.
         {"an attribute its owner cannot set", 65534,
          [](const std::string& f) { return setAttribute(f, "security.origin", "kept"); }, true, true},
+        // Only "no such attribute" says the old file has no access list.
+        {"no access list, in a folder with a default one, the old file's list failing to be read", 0,
+         [](const std::string& f) {
+             return run("setfacl -m d:u:nobody:rw-,d:g::rwx,d:o::--- '" + f.substr(0, f.rfind('/')) + "'");
+         },
+         false, true, "-e trace=fgetxattr -e inject=fgetxattr:error=EIO:when=1 -P STORE"},
+        {"a project ID that fails to be read", 0, [](const std::string&) { return true; }, false, true,
+         "-e trace=ioctl -e inject=ioctl:error=EIO:when=1 -P STORE"},
     };
     for (const auto& c : cases) {
+        if (c.faults && !haveStrace())
+            continue; // strace is not installed
         Folder dir;
         dir.makeHome(0777);
         const std::string file = dir.file("home/daruzizovavev.ini");
@@ -182,10 +193,14 @@ TEST(WriteKeeps, WhatTheOldFileCarries)
         const std::string security = attribute(file, "security.origin");
         const int flags = fileFlags(file);
 
-        EXPECT_EQ(inChild([&] {
-            core::writeFileReplacing(file, "new");
-            return 0;
-        }, c.asOwner), 0) << c.what;
+        if (c.faults) {
+            EXPECT_EQ(tracedSave(file, "new", c.faults, c.asOwner), 0) << c.what;
+        } else {
+            EXPECT_EQ(inChild([&] {
+                core::writeFileReplacing(file, "new");
+                return 0;
+            }, c.asOwner), 0) << c.what;
+        }
 
         struct stat after {};
         ::stat(file.c_str(), &after);
@@ -215,6 +230,89 @@ TEST(WriteKeeps, WhatTheOldFileCarries)
         return 0;
     }, true), 0);
     EXPECT_EQ(dir.read("home/vaxophonescan.ini"), "by nobody");
+}
+
+// The project ID of a file (chattr -p), or of a folder that gives it to the files made in
+// it; -1 where it cannot be read.
+long projectOf(const std::string& path)
+{
+    struct fsxattr attr {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_FSGETXATTR, &attr) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok ? long(attr.fsx_projid) : -1;
+}
+
+bool setProject(const std::string& path, unsigned id, bool inherited = false)
+{
+    struct fsxattr attr {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    attr.fsx_projid = id;
+    const bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_FSGETXATTR, &attr) == 0 &&
+                    (attr.fsx_projid = id, attr.fsx_xflags |= inherited ? FS_XFLAG_PROJINHERIT : 0, true) &&
+                    ::ioctl(fd, FS_IOC_FSSETXATTR, &attr) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
+TEST(WriteKeeps, TheProjectIdOfTheFile)
+{
+    // The project whose quota the store counts against (XFS keeps project IDs on every disk;
+    // ext4 only where the kernel has quotas). The new file takes it over, or, where it cannot
+    // take it, the store is written into.
+    struct Case {
+        const char* what;
+        uid_t owner;
+        bool asOwner;
+        long folderProject; // given to the files made in the folder; -1: none
+        bool sameFile;
+    } cases[] = {
+        {"replaced by the administrator", 0, false, -1, false},
+        {"replaced by its owner", 65534, true, -1, false},
+        {"in a folder that gives its files another project", 0, false, 7, true},
+    };
+    Folder dir;
+    const std::string image = dir.file("xfs.img");
+    if (!makeDisk(image, "xfs", 300))
+        GTEST_SKIP() << "mkfs.xfs is not installed";
+    dir.makeHome(0755);
+    const std::string disk = dir.file("home");
+    const int result = inMountNamespace([&] {
+        if (!mountDisk(image, disk))
+            return 77;
+        int row = 0;
+        for (const auto& c : cases) {
+            ++row;
+            const std::string home = disk + "/home" + std::to_string(row);
+            const std::string store = home + "/daruzizovavev.ini";
+            ::mkdir(home.c_str(), 0777);
+            ::chmod(home.c_str(), 0777);
+            if (c.folderProject >= 0 && !setProject(home, unsigned(c.folderProject), true))
+                return row * 10 + 1;
+            { std::ofstream(store, std::ios::binary) << "old"; }
+            struct stat before {};
+            if (!setOwnerAndMode(store, c.owner, 0644) || !setProject(store, 42) || ::stat(store.c_str(), &before) != 0)
+                return row * 10 + 2;
+            if (inChild([&] {
+                    core::writeFileReplacing(store, "new");
+                    return 0;
+                }, c.asOwner) != 0)
+                return row * 10 + 3;
+            struct stat after {};
+            if (!fileHolds(store, "new") || projectOf(store) != 42 || ::stat(store.c_str(), &after) != 0)
+                return row * 10 + 4;
+            if (c.sameFile && after.st_ino != before.st_ino)
+                return row * 10 + 5;
+            if (output("ls -A '" + home + "'") != "daruzizovavev.ini\n")
+                return row * 10 + 6;
+        }
+        return 0;
+    });
+    if (result == 77)
+        GTEST_SKIP() << "mounting is not allowed here";
+    EXPECT_EQ(result, 0) << "row * 10 + the step that failed";
 }
 
 TEST(WriteKeeps, ANewFileGetsWhatAPlainCreateGives)
@@ -499,6 +597,8 @@ TEST(WriteFaults, AFailedSaveKeepsTheStoreAsItWas)
          "-e trace=newfstatat,statx -e inject=newfstatat,statx:error=EACCES -P STORE", EACCES},
         {"a store whose status cannot be read once it is found to be no link", false, false,
          "-e trace=newfstatat,statx -e inject=newfstatat,statx:error=EIO:when=2 -P STORE", EIO},
+        {"a store whose writability cannot be checked", false, false,
+         "-e trace=access,faccessat,faccessat2 -e inject=access,faccessat,faccessat2:error=EIO -P STORE", EIO},
         {"a store whose new file, made under its name, cannot be looked at once locked", false, false,
          "-e inject=newfstatat:error=EIO:when=LOCKED", EIO, true},
     };
