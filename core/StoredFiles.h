@@ -28,22 +28,25 @@ std::string readWholeFile(const std::string& path);
 // Writes content as the file path, wherever a plain write would succeed, keeping what a
 // plain write into the file keeps, and without ever leaving it half written where that can
 // be helped. The content goes to a new file beside it, which takes the old one's owner,
-// permissions, access list, extended attributes and flags, is flushed and renamed over the
-// old one; the rename is made to last before the call returns. Extended attributes that the
-// system's table (/etc/xattr.conf) says never to copy stay behind, as the system's own copy
-// tools leave them. The new file has no name until just before the rename where the file
-// system allows, and is locked while written: a write that was cut off leaves nothing, or
-// a file that the next write of the same name removes. A new file is made as a plain create
-// makes it (the umask, or the folder's default access list). A symbolic link is followed
-// (the file it names is replaced, the link stays); only a name that does not exist is taken
-// for a missing file, any other failure to look at it is raised. A device or pipe, a file
-// with more than one name, and a file the new one cannot stand in for (an owner, attribute or
-// flag that cannot be carried over, a folder where no new file can be made, a disk without
-// room for a whole new file beside the old one, a name that cannot be renamed over) are
-// written in place: the room for the new content is made sure of first, and all the old
+// permissions, access list, extended attributes, project ID and flags, is flushed and
+// renamed over the old one; the rename is made to last before the call returns. Extended
+// attributes that the system's table (/etc/xattr.conf) says never to copy stay behind, as
+// the system's own copy tools leave them. The new file has no name until just before the
+// rename where the file system allows, and is locked while written: a write that was cut off
+// leaves nothing, or a file that the next write of the same name removes, whichever way that
+// write goes. New files carry a name of their own (".<name>.mobilesearch-save-" and a random
+// ending): no other file is ever removed. A new file is made as a plain create makes it (the
+// umask, or the folder's default access list). A symbolic link is followed (the file it names
+// is replaced, the link stays); only a name that does not exist is taken for a missing file,
+// any other failure to look at it is raised. A device or pipe, a file with more than one
+// name, and a file the new one cannot stand in for (an owner, access list, attribute, project
+// ID or flag that cannot be read or carried over, a folder where no new file can be made, a
+// disk without room for a whole new file beside the old one, a name that cannot be renamed
+// over) are written in place: the room the file lacks is made sure of first, and all the old
 // bytes are put back should the write fail partway, so a write that fails leaves the old
-// content whole either way. A file without write permission is refused, even for root.
-// Raises EInOutError with the system error's text.
+// content whole either way; one killed partway leaves what a plain write leaves. A file
+// without write permission is refused, even for root. Raises EInOutError with the system
+// error's text.
 void writeFileReplacing(const std::string& path, const std::string& content);
 
 // Raises the EInOutError writeFileReplacing(path, ...) would raise before writing a byte.

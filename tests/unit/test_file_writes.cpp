@@ -7,7 +7,10 @@
 
 #include <fcntl.h>
 #include <csignal>
+#include <dirent.h>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <utility>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
@@ -61,6 +64,76 @@ bool addFileFlag(const std::string& path, int flag)
 
 bool haveAclTools() { return run("getfacl --version") && run("setfacl --version"); }
 
+// The save program, copied where an ordinary user may run it.
+const std::string& saveProgram()
+{
+    static Folder folder;
+    static const std::string path = [] {
+        folder.makeHome(0755);
+        const std::string copy = folder.file("home/write_stored_file");
+        run(std::string("install -m 0755 '") + WRITE_STORED_FILE + "' '" + copy + "'");
+        return copy;
+    }();
+    return path;
+}
+
+bool haveStrace()
+{
+    static const bool have = run("strace -V");
+    return have;
+}
+
+// One save of content as file by the save program under strace, with the faults given in
+// strace's options (each STORE in them the file's name); by the ordinary user where asUser.
+// Gives the program's exit code: 0, the errno the save raised, or 128 plus the signal that
+// ended it. The trace goes to traceTo.
+int tracedSave(const std::string& file, const std::string& content, std::string faults, bool asUser = false,
+               const std::string& traceTo = "/dev/null")
+{
+    for (size_t at; (at = faults.find("STORE")) != std::string::npos;)
+        faults.replace(at, 5, "'" + file + "'");
+    Folder in;
+    in.write("content", content);
+    const std::string command = "strace -f -qq -o '" + traceTo + "' " + (asUser ? "-u nobody " : "") + faults + " '" +
+                                saveProgram() + "' '" + file + "' < '" + in.file("content") + "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+// The number strace's "when=" gives the first call of syscall whose line in the trace holds
+// text and comes after a line that holds after: counted in a save of content as file with
+// the faults given. A save that names no other file counts the same calls in any folder:
+// the save counted is a copy of file's. strace makes faults only in the calls it traces:
+// faults that go with these must leave every call traced (no "-e trace=").
+int callNumber(const std::string& file, const std::string& content, const std::string& faults,
+               const std::string& syscall, const std::string& text, const std::string& after = "")
+{
+    Folder twin;
+    twin.write("store", output("cat '" + file + "'"));
+    tracedSave(twin.file("store"), content, faults, false, twin.file("trace"));
+    std::istringstream trace(twin.read("trace"));
+    int number = 0;
+    bool past = after.empty();
+    for (std::string line; std::getline(trace, line);) {
+        if (line.find(" " + syscall + "(") == std::string::npos) {
+            past = past || line.find(after) != std::string::npos;
+            continue;
+        }
+        ++number;
+        if (past && line.find(text) != std::string::npos)
+            return number;
+    }
+    return 0;
+}
+
+// strace's options that make a save's new file be made under its name from the start, as on
+// a disk without unnamed files: making it unnamed fails as not supported there.
+std::string withoutUnnamedFiles(const std::string& file, const std::string& content)
+{
+    return "-e inject=openat:error=EOPNOTSUPP:when=" + std::to_string(callNumber(file, content, "", "openat", "O_TMPFILE")) +
+           " ";
+}
+
 TEST(WriteKeeps, WhatTheOldFileCarries)
 {
     if (::geteuid() != 0)
@@ -73,6 +146,7 @@ TEST(WriteKeeps, WhatTheOldFileCarries)
         std::function<bool(const std::string&)> setUp; // as root
         bool asOwner;   // the write runs as the file's owner, an ordinary user
         bool sameFile;  // the write must go into the file itself
+        const char* faults = nullptr; // strace's, in a save by the save program
     } cases[] = {
         {"an access list that lets another user write", 0,
          [](const std::string& f) { return run("setfacl -m u:nobody:rw-,g::r-- '" + f + "'"); }, false, false},
@@ -94,8 +168,18 @@ TEST(WriteKeeps, WhatTheOldFileCarries)
         // The owner may read it, but only the administrator may set it on a new file.
         {"an attribute its owner cannot set", 65534,
          [](const std::string& f) { return setAttribute(f, "security.origin", "kept"); }, true, true},
+        // Only "no such attribute" says the old file has no access list.
+        {"no access list, in a folder with a default one, the old file's list failing to be read", 0,
+         [](const std::string& f) {
+             return run("setfacl -m d:u:nobody:rw-,d:g::rwx,d:o::--- '" + f.substr(0, f.rfind('/')) + "'");
+         },
+         false, true, "-e trace=fgetxattr -e inject=fgetxattr:error=EIO:when=1 -P STORE"},
+        {"a project ID that fails to be read", 0, [](const std::string&) { return true; }, false, true,
+         "-e trace=ioctl -e inject=ioctl:error=EIO:when=1 -P STORE"},
     };
     for (const auto& c : cases) {
+        if (c.faults && !haveStrace())
+            continue; // strace is not installed
         Folder dir;
         dir.makeHome(0777);
         const std::string file = dir.file("home/daruzizovavev.ini");
@@ -109,10 +193,14 @@ TEST(WriteKeeps, WhatTheOldFileCarries)
         const std::string security = attribute(file, "security.origin");
         const int flags = fileFlags(file);
 
-        EXPECT_EQ(inChild([&] {
-            core::writeFileReplacing(file, "new");
-            return 0;
-        }, c.asOwner), 0) << c.what;
+        if (c.faults) {
+            EXPECT_EQ(tracedSave(file, "new", c.faults, c.asOwner), 0) << c.what;
+        } else {
+            EXPECT_EQ(inChild([&] {
+                core::writeFileReplacing(file, "new");
+                return 0;
+            }, c.asOwner), 0) << c.what;
+        }
 
         struct stat after {};
         ::stat(file.c_str(), &after);
@@ -142,6 +230,89 @@ TEST(WriteKeeps, WhatTheOldFileCarries)
         return 0;
     }, true), 0);
     EXPECT_EQ(dir.read("home/vaxophonescan.ini"), "by nobody");
+}
+
+// The project ID of a file (chattr -p), or of a folder that gives it to the files made in
+// it; -1 where it cannot be read.
+long projectOf(const std::string& path)
+{
+    struct fsxattr attr {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_FSGETXATTR, &attr) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok ? long(attr.fsx_projid) : -1;
+}
+
+bool setProject(const std::string& path, unsigned id, bool inherited = false)
+{
+    struct fsxattr attr {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    attr.fsx_projid = id;
+    const bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_FSGETXATTR, &attr) == 0 &&
+                    (attr.fsx_projid = id, attr.fsx_xflags |= inherited ? FS_XFLAG_PROJINHERIT : 0, true) &&
+                    ::ioctl(fd, FS_IOC_FSSETXATTR, &attr) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
+TEST(WriteKeeps, TheProjectIdOfTheFile)
+{
+    // The project whose quota the store counts against (XFS keeps project IDs on every disk;
+    // ext4 only where the kernel has quotas). The new file takes it over, or, where it cannot
+    // take it, the store is written into.
+    struct Case {
+        const char* what;
+        uid_t owner;
+        bool asOwner;
+        long folderProject; // given to the files made in the folder; -1: none
+        bool sameFile;
+    } cases[] = {
+        {"replaced by the administrator", 0, false, -1, false},
+        {"replaced by its owner", 65534, true, -1, false},
+        {"in a folder that gives its files another project", 0, false, 7, true},
+    };
+    Folder dir;
+    const std::string image = dir.file("xfs.img");
+    if (!makeDisk(image, "xfs", 300))
+        GTEST_SKIP() << "mkfs.xfs is not installed";
+    dir.makeHome(0755);
+    const std::string disk = dir.file("home");
+    const int result = inMountNamespace([&] {
+        if (!mountDisk(image, disk))
+            return 77;
+        int row = 0;
+        for (const auto& c : cases) {
+            ++row;
+            const std::string home = disk + "/home" + std::to_string(row);
+            const std::string store = home + "/daruzizovavev.ini";
+            ::mkdir(home.c_str(), 0777);
+            ::chmod(home.c_str(), 0777);
+            if (c.folderProject >= 0 && !setProject(home, unsigned(c.folderProject), true))
+                return row * 10 + 1;
+            { std::ofstream(store, std::ios::binary) << "old"; }
+            struct stat before {};
+            if (!setOwnerAndMode(store, c.owner, 0644) || !setProject(store, 42) || ::stat(store.c_str(), &before) != 0)
+                return row * 10 + 2;
+            if (inChild([&] {
+                    core::writeFileReplacing(store, "new");
+                    return 0;
+                }, c.asOwner) != 0)
+                return row * 10 + 3;
+            struct stat after {};
+            if (!fileHolds(store, "new") || projectOf(store) != 42 || ::stat(store.c_str(), &after) != 0)
+                return row * 10 + 4;
+            if (c.sameFile && after.st_ino != before.st_ino)
+                return row * 10 + 5;
+            if (output("ls -A '" + home + "'") != "daruzizovavev.ini\n")
+                return row * 10 + 6;
+        }
+        return 0;
+    });
+    if (result == 77)
+        GTEST_SKIP() << "mounting is not allowed here";
+    EXPECT_EQ(result, 0) << "row * 10 + the step that failed";
 }
 
 TEST(WriteKeeps, ANewFileGetsWhatAPlainCreateGives)
@@ -380,41 +551,6 @@ TEST(WriteReplacing, AConfirmedSaveSurvivesACrash)
 
 // ---- Faults injected into one save -------------------------------------------------------
 
-// The save program, copied where an ordinary user may run it.
-const std::string& saveProgram()
-{
-    static Folder folder;
-    static const std::string path = [] {
-        folder.makeHome(0755);
-        const std::string copy = folder.file("home/write_stored_file");
-        run(std::string("install -m 0755 '") + WRITE_STORED_FILE + "' '" + copy + "'");
-        return copy;
-    }();
-    return path;
-}
-
-bool haveStrace()
-{
-    static const bool have = run("strace -V");
-    return have;
-}
-
-// One save of content as file by the save program under strace, with the faults given in
-// strace's options (each STORE in them the file's name); by the ordinary user where asUser.
-// Gives the program's exit code: 0, the errno the save raised, or 128 plus the signal that
-// ended it.
-int tracedSave(const std::string& file, const std::string& content, std::string faults, bool asUser = false)
-{
-    for (size_t at; (at = faults.find("STORE")) != std::string::npos;)
-        faults.replace(at, 5, "'" + file + "'");
-    Folder in;
-    in.write("content", content);
-    const std::string command = std::string("strace -f -qq -o /dev/null ") + (asUser ? "-u nobody " : "") + faults +
-                                " '" + saveProgram() + "' '" + file + "' < '" + in.file("content") + "' 2>/dev/null";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
-}
-
 // What a save must leave as it was: the bytes, the file itself, its owner, permissions,
 // names and attribute.
 struct FileState {
@@ -445,6 +581,9 @@ TEST(WriteFaults, AFailedSaveKeepsTheStoreAsItWas)
         bool throughLink; // the save names a symbolic link to the store
         const char* faults;
         int error;
+        // The save makes its new file under its name from the start; LOCKED in faults
+        // stands for the number of the look at that file once it is locked.
+        bool named = false;
     } cases[] = {
         {"a shorter list written into a store with two names, its last flush failing", true, false,
          "-e trace=fsync -e inject=fsync:error=EIO:when=1 -P STORE", EIO},
@@ -456,6 +595,12 @@ TEST(WriteFaults, AFailedSaveKeepsTheStoreAsItWas)
          "-e trace=newfstatat,statx -e inject=newfstatat,statx:error=ENOMEM -P STORE", ENOMEM},
         {"a store whose status is refused", false, false,
          "-e trace=newfstatat,statx -e inject=newfstatat,statx:error=EACCES -P STORE", EACCES},
+        {"a store whose status cannot be read once it is found to be no link", false, false,
+         "-e trace=newfstatat,statx -e inject=newfstatat,statx:error=EIO:when=2 -P STORE", EIO},
+        {"a store whose writability cannot be checked", false, false,
+         "-e trace=access,faccessat,faccessat2 -e inject=access,faccessat,faccessat2:error=EIO -P STORE", EIO},
+        {"a store whose new file, made under its name, cannot be looked at once locked", false, false,
+         "-e inject=newfstatat:error=EIO:when=LOCKED", EIO, true},
     };
     const std::string oldText = storeText("深圳 机械 手机:", 184000);
     const std::string newText = storeText("广州 招聘 手机:", 92000);
@@ -469,10 +614,16 @@ TEST(WriteFaults, AFailedSaveKeepsTheStoreAsItWas)
         ASSERT_TRUE(setAttribute(store, "user.origin", "清单"));
         ASSERT_TRUE(!c.secondName || ::link(store.c_str(), second.c_str()) == 0);
         ASSERT_TRUE(!c.throughLink || ::symlink("daruzizovavev.ini", dir.file("home/link").c_str()) == 0);
+        std::string faults = c.faults;
+        if (c.named) {
+            const std::string named = withoutUnnamedFiles(store, newText);
+            faults = named + faults.replace(faults.find("LOCKED"), 6,
+                                            std::to_string(callNumber(store, newText, named, "newfstatat", "", "LOCK_EX)")));
+        }
         const FileState before(store);
         const std::string listing = output("ls -A '" + dir.file("home") + "'");
 
-        EXPECT_EQ(tracedSave(c.throughLink ? dir.file("home/link") : store, newText, c.faults), c.error) << c.what;
+        EXPECT_EQ(tracedSave(c.throughLink ? dir.file("home/link") : store, newText, faults), c.error) << c.what;
 
         EXPECT_TRUE(FileState(store) == before) << c.what;
         if (c.secondName) {
@@ -482,29 +633,78 @@ TEST(WriteFaults, AFailedSaveKeepsTheStoreAsItWas)
     }
 }
 
-TEST(WriteFaults, ASaveCutOffLeavesNothingForGood)
+// The names in a folder.
+std::set<std::string> namesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            names.insert(entry->d_name);
+        ::closedir(dir);
+    }
+    names.erase(".");
+    names.erase("..");
+    return names;
+}
+
+TEST(WriteFaults, ASaveCutOffLeavesNothingForGoodAndNoFileOfTheUsersGoes)
 {
     if (!haveStrace())
         GTEST_SKIP() << "strace is not installed";
+    // Beside the saved file lie the user's dated and numbered copies, named as the new
+    // files of saves were named once, and a file whose name begins as the saved one's.
+    const std::string longName = std::string(64, 'n') + "-2024.txt";
+    const char* killedBeforeRename = "-e trace=rename -e inject=rename:signal=KILL";
     struct Case {
         const char* what;
+        std::string name;
         const char* faults;
+        bool secondName; // the next save writes into the file
     } cases[] = {
-        {"killed just before the rename", "-e trace=rename -e inject=rename:signal=KILL"},
-        {"killed while its new file is flushed", "-e trace=fsync -e inject=fsync:signal=KILL:when=1"},
+        {"killed just before the rename", "daruzizovavev.ini", killedBeforeRename, false},
+        {"killed while its new file is flushed, before it has a name", "numbers.txt",
+         "-e trace=fsync -e inject=fsync:signal=KILL:when=1", false},
+        {"killed just before the rename, the next save writing into the file", "daruzizovavev.ini",
+         killedBeforeRename, true},
+        {"killed just before the rename, of a name longer than 64 letters", longName, killedBeforeRename, false},
     };
     for (const auto& c : cases) {
         Folder dir;
         dir.makeHome(0755);
-        const std::string store = dir.file("home/daruzizovavev.ini");
-        dir.write("home/daruzizovavev.ini", "old list\r\n");
-        EXPECT_EQ(tracedSave(store, "cut off\r\n", c.faults), 128 + SIGKILL) << c.what;
-        EXPECT_EQ(dir.read("home/daruzizovavev.ini"), "old list\r\n") << c.what;
+        const std::string home = dir.file("home");
+        const std::string file = home + "/" + c.name;
+        const std::string neighbour = c.name.substr(0, 64) + "-2025.txt";
+        dir.write("home/" + c.name, "old list\r\n");
+        dir.write("home/" + neighbour, "the other file\r\n");
+        std::set<std::string> names = {c.name, neighbour};
+        for (const char* end : {"20240517", "Backup01"}) {
+            const std::string copy = "." + c.name.substr(0, 64) + "." + end;
+            dir.write("home/" + copy, "the user's copy\r\n");
+            names.insert(copy);
+        }
 
-        // The next save takes away what the one cut off left.
-        core::writeFileReplacing(store, "new list\r\n");
-        EXPECT_EQ(dir.read("home/daruzizovavev.ini"), "new list\r\n") << c.what;
-        EXPECT_EQ(output("ls -A '" + dir.file("home") + "'"), "daruzizovavev.ini\n") << c.what;
+        EXPECT_EQ(tracedSave(file, "cut off\r\n", c.faults), 128 + SIGKILL) << c.what;
+        EXPECT_EQ(dir.read("home/" + c.name), "old list\r\n") << c.what;
+        const std::set<std::string> withLeftover = namesIn(home);
+        EXPECT_EQ(withLeftover.size(), names.size() + (c.faults == killedBeforeRename ? 1 : 0)) << c.what;
+
+        // A save of the other file leaves it: it is no leftover of that file's saves.
+        core::writeFileReplacing(home + "/" + neighbour, "the other file, saved\r\n");
+        EXPECT_EQ(namesIn(home), withLeftover) << c.what;
+
+        // The next save takes it away, and nothing else.
+        if (c.secondName) {
+            ASSERT_EQ(::link(file.c_str(), (home + "/second").c_str()), 0);
+            names.insert("second");
+        }
+        core::writeFileReplacing(file, "new list\r\n");
+        EXPECT_EQ(dir.read("home/" + c.name), "new list\r\n") << c.what;
+        EXPECT_EQ(namesIn(home), names) << c.what;
+        for (const std::string& name : names) {
+            if (name[0] == '.') {
+                EXPECT_EQ(dir.read("home/" + name), "the user's copy\r\n") << c.what << ": " << name;
+            }
+        }
     }
 }
 
@@ -512,28 +712,42 @@ TEST(WriteFaults, ASaveUnderWayKeepsItsNewFile)
 {
     if (!haveStrace())
         GTEST_SKIP() << "strace is not installed";
-    // One save waits two seconds before its rename; another save of the same file runs
-    // meanwhile and must not take the first one's new file for a leftover.
-    Folder dir;
-    dir.makeHome(0755);
-    const std::string store = dir.file("home/daruzizovavev.ini");
-    dir.write("home/daruzizovavev.ini", "old list\r\n");
-    const pid_t first = ::fork();
-    if (first == 0)
-        ::_exit(tracedSave(store, "first\r\n", "-e trace=rename -e inject=rename:delay_enter=2000000"));
-    bool waiting = false;
-    for (int tries = 0; tries < 200 && !waiting; ++tries) {
-        ::usleep(25000);
-        waiting = output("ls -A '" + dir.file("home") + "'").find(".daruzizovavev.ini.") != std::string::npos;
+    // One save waits two seconds with its new file beside the store; another save of the
+    // same file runs meanwhile. The first save's file is locked, and the other must not take
+    // it for a leftover; or, where it was made under its name and not yet locked, the other
+    // may take it, and the first save makes another.
+    struct Case {
+        const char* what;
+        bool named; // the new file is made under its name from the start
+        const char* faults;
+    } cases[] = {
+        {"waiting before its rename", false, "-e trace=rename -e inject=rename:delay_enter=2000000"},
+        {"waiting before the lock of its new file, made under its name", true,
+         "-e inject=flock:delay_enter=2000000:when=1"},
+    };
+    for (const auto& c : cases) {
+        Folder dir;
+        dir.makeHome(0755);
+        const std::string store = dir.file("home/daruzizovavev.ini");
+        dir.write("home/daruzizovavev.ini", "old list\r\n");
+        const std::string faults = (c.named ? withoutUnnamedFiles(store, "first\r\n") : "") + c.faults;
+        const pid_t first = ::fork();
+        if (first == 0)
+            ::_exit(tracedSave(store, "first\r\n", faults));
+        bool waiting = false;
+        for (int tries = 0; tries < 200 && !waiting; ++tries) {
+            ::usleep(25000);
+            waiting = namesIn(dir.file("home")).size() == 2;
+        }
+        EXPECT_TRUE(waiting) << c.what << ": the first save's new file shows";
+        core::writeFileReplacing(store, "second\r\n");
+        EXPECT_EQ(dir.read("home/daruzizovavev.ini"), "second\r\n") << c.what;
+        int status = 0;
+        ::waitpid(first, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << ": the first save ends well";
+        EXPECT_EQ(dir.read("home/daruzizovavev.ini"), "first\r\n") << c.what;
+        EXPECT_EQ(namesIn(dir.file("home")), std::set<std::string>{"daruzizovavev.ini"}) << c.what;
     }
-    EXPECT_TRUE(waiting) << "the first save's new file shows before its rename";
-    core::writeFileReplacing(store, "second\r\n");
-    EXPECT_EQ(dir.read("home/daruzizovavev.ini"), "second\r\n");
-    int status = 0;
-    ::waitpid(first, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first save ends well";
-    EXPECT_EQ(dir.read("home/daruzizovavev.ini"), "first\r\n");
-    EXPECT_EQ(output("ls -A '" + dir.file("home") + "'"), "daruzizovavev.ini\n");
 }
 
 TEST(WriteInPlace, TheRoomCheckPastTheEndIsCutOffAgainOnEveryPath)

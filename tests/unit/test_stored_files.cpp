@@ -340,14 +340,18 @@ TEST(WriteReplacing, ANearlyFullDiskTakesWhatAPlainWriteWouldTake)
         {"90 KB added to 30 KB, 20 KB free", "tmpfs", false, 30, 20, 90, false},
         {"90 KB added to 30 KB, 20 KB free, two names", "tmpfs", true, 30, 20, 90, false},
         {"90 KB added to 30 KB, 20 KB free", "ext4", false, 30, 20, 90, false},
+        // XFS overwrites the blocks the store has where they lie, as ext4 does.
+        {"200 KB added to 1500 KB, 900 KB free", "xfs", false, 1500, 900, 200, true},
+        {"200 KB added to 1500 KB, 900 KB free, two names", "xfs", true, 1500, 900, 200, true},
+        {"1200 KB added to 300 KB, 900 KB free", "xfs", false, 300, 900, 1200, false},
     };
     for (const auto& c : cases) {
         Folder dir;
         const std::string disk = dir.file("disk");
         ::mkdir(disk.c_str(), 0755);
-        const std::string image = dir.file("ext4.img");
-        if (std::string(c.type) == "ext4" && !makeDisk(image, "ext4", 8))
-            GTEST_SKIP() << "mkfs.ext4 is not installed";
+        const std::string image = dir.file("disk.img");
+        if (std::string(c.type) != "tmpfs" && !makeDisk(image, c.type, std::string(c.type) == "xfs" ? 300 : 8))
+            GTEST_SKIP() << "mkfs." << c.type << " is not installed";
         const std::string oldText = storeText("深圳 机械 手机:", c.oldSize * 1024);
         const std::string newText = storeText("广州 招聘 手机:", c.added * 1024) + oldText;
         const int result = inMountNamespace([&] {
