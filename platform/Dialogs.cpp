@@ -234,6 +234,8 @@ QStringList runFileDialog(QWidget* parent, const DialogRequest& request, QFileDi
 {
     NameOnlyIconProvider icons; // outlives the dialog, which only borrows it
     QFileDialog dialog(parent, request.caption, request.directory, joinedFilter(request.filters));
+    // Qt's own dialog, whatever the desktop's theme offers: only it takes the provider.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(&icons);
     dialog.setOption(QFileDialog::HideNameFilterDetails); // show each description as given
     dialog.setAcceptMode(mode);
