@@ -229,20 +229,25 @@ private:
     }
 };
 
-// Runs Qt's file dialog for the request; empty when cancelled.
-QStringList runFileDialog(QWidget* parent, const DialogRequest& request, QFileDialog::AcceptMode mode)
+// Runs Qt's file dialog for the request, or hands it to the test hook; empty when cancelled.
+QStringList fileDialog(QWidget* parent, DialogRequest request, DialogKind kind)
 {
+    request.kind = kind;
+    request.owner = parent;
+    if (hookStore())
+        return hookStore()(request).files;
     NameOnlyIconProvider icons; // outlives the dialog, which only borrows it
     QFileDialog dialog(parent, request.caption, request.directory, joinedFilter(request.filters));
     // Qt's own dialog, whatever the desktop's theme offers: only it takes the provider.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(&icons);
     dialog.setOption(QFileDialog::HideNameFilterDetails); // show each description as given
-    dialog.setAcceptMode(mode);
-    if (mode == QFileDialog::AcceptOpen) {
+    if (kind == DialogKind::OpenFiles) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
         dialog.setOption(QFileDialog::ReadOnly, false);
     } else {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
     }
@@ -259,26 +264,12 @@ QStringList runFileDialog(QWidget* parent, const DialogRequest& request, QFileDi
 
 QStringList getOpenFileNames(QWidget* parent, const DialogRequest& request)
 {
-    if (hookStore()) {
-        DialogRequest r = request;
-        r.kind = DialogKind::OpenFiles;
-        r.owner = parent;
-        return hookStore()(r).files;
-    }
-    return runFileDialog(parent, request, QFileDialog::AcceptOpen);
+    return fileDialog(parent, request, DialogKind::OpenFiles);
 }
 
 QString getSaveFileName(QWidget* parent, const DialogRequest& request)
 {
-    QStringList files;
-    if (hookStore()) {
-        DialogRequest r = request;
-        r.kind = DialogKind::SaveFile;
-        r.owner = parent;
-        files = hookStore()(r).files;
-    } else {
-        files = runFileDialog(parent, request, QFileDialog::AcceptSave);
-    }
+    const QStringList files = fileDialog(parent, request, DialogKind::SaveFile);
     return files.isEmpty() ? QString() : files.first();
 }
 
