@@ -22,7 +22,6 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
@@ -348,7 +347,7 @@ private:
     std::mutex mutex_;
     std::condition_variable done_;
     bool finished_ = false;
-    std::atomic<bool> woke_ = false;
+    bool woke_ = false; // read once the thread is joined
     std::thread thread_;
 };
 
