@@ -269,6 +269,12 @@ void TForm1::connectHandlers()
     connect(Timer2, &QTimer::timeout, this, guard([this] { Timer2Timer(); }));
     connect(WebBrowser1, &platform::WebBrowser::DocumentComplete, this, [this] { WebBrowser1DocumentComplete(); });
     connect(antTaskbarIcon1, &platform::TrayIcon::Click, this, guard([this] { N17Click(); }));
+    // A window hidden in a notification area that went away could never be brought back:
+    // it comes back as "显示主程序(&S)" brings it.
+    connect(antTaskbarIcon1, &platform::TrayIcon::AvailableChanged, this, [this](bool available) {
+        if (!available && N17->isEnabled())
+            guard([this] { N17Click(); })();
+    });
     connect(N17, &QAction::triggered, this, guard([this] { N17Click(); }));
     connect(N18, &QAction::triggered, this, guard([this] { N18Click(); }));
     connect(N19, &QAction::triggered, this, guard([this] { N14Click(); }));
@@ -455,6 +461,7 @@ void TForm1::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     // Without a notification area nothing could bring the window back: it stays minimised.
+    // Whether there is one is asked now, as it may have come or gone since the start.
     if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible() && antTaskbarIcon1->available())
         QTimer::singleShot(0, this, platform::guard([this] { N18Click(); }));
 }

@@ -29,8 +29,11 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 wmctrl -m >/dev/null 2>&1 || { cat "$dir/openbox.log" >&2; echo "no window manager" >&2; exit 1; }
-trayer --edge top --align right --widthtype request --height 24 2>"$dir/trayer.log" &
+# A test may end the notification area and start it again with the same command.
+export DESKTOP_TRAY="trayer --edge top --align right --widthtype request --height 24"
+$DESKTOP_TRAY 2>"$dir/trayer.log" &
 pids+=($!)
+export DESKTOP_TRAY_PID=$!
 
 mkdir -m 700 "$dir/runtime"
 export XDG_RUNTIME_DIR="$dir/runtime"

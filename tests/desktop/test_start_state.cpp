@@ -1,7 +1,9 @@
 // How the main window first appears, on a desktop with a window manager and a notification
-// area (tests/desktop/on-desktop.sh): normal, maximised, or straight into the tray.
+// area (tests/desktop/on-desktop.sh): normal, maximised, or straight into the tray; and a
+// notification area that comes after the start, or goes, never strands it.
 #include "app/StartShowState.h"
 #include "app/Unit1.h"
+#include "desktop/Desktop.h"
 #include "platform/TrayIcon.h"
 #include "platform/WebBrowser.h"
 #include "support/Dialogs.h"
@@ -10,7 +12,6 @@
 
 #include <QAction>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -21,6 +22,10 @@
 #include <unistd.h>
 
 namespace {
+
+using desktoptest::clickTrayIcon;
+using desktoptest::settle;
+using desktoptest::waitFor;
 
 TEST(StartShowState, TheLauncherAsksByOption)
 {
@@ -52,31 +57,6 @@ public:
     }
 };
 
-bool waitFor(const std::function<bool()>& condition, int ms = 10000)
-{
-    return QTest::qWaitFor(condition, ms);
-}
-
-// Clicks the tray icon with the left button, as the user does, through the display server.
-void clickTrayIcon(TForm1* form)
-{
-    auto* icon = form->antTaskbarIcon1->findChild<QSystemTrayIcon*>();
-    ASSERT_NE(icon, nullptr);
-    ASSERT_TRUE(waitFor([icon] { return icon->geometry().isValid(); })) << "the tray icon never got a place";
-    const QPoint centre = icon->geometry().center();
-    // The window thread goes on meanwhile, as it does when the user clicks.
-    const auto xdotool = [](const QStringList& arguments) {
-        QProcess process;
-        process.start(QStringLiteral("xdotool"), arguments);
-        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000))
-            return -1;
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    };
-    ASSERT_EQ(xdotool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y())}), 0);
-    QTest::qWait(300); // the icon sees the pointer arrive before the button
-    ASSERT_EQ(xdotool({QStringLiteral("click"), QStringLiteral("1")}), 0);
-}
-
 class StartState : public ::testing::Test {
 protected:
     testsupport::TempFolder folder;
@@ -102,9 +82,6 @@ protected:
         showMainWindowAtStart(form.get(), state);
         return form.get();
     }
-    // The window manager answers after a while, and the browser makes its surface late:
-    // what counts is the state once all that is over.
-    static void settle() { QTest::qWait(2000); }
     static QRect screenArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
     void expectTrayItems(bool hidden, const char* what)
     {
@@ -178,6 +155,69 @@ TEST_F(StartState, MinimisedWithoutANotificationAreaStaysMinimised)
     f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
     f->activateWindow();
     expectShownNormalInTheCentre("restored");
+}
+
+// Minimises the window as the user does, through the window manager.
+void minimise(TForm1* f)
+{
+    ASSERT_EQ(desktoptest::runTool(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), desktoptest::windowId(f)}), 0);
+}
+
+// A panel that starts after the program (an autostart entry with --minimized), or that
+// crashes or is restarted while it runs.
+class TrayComesAndGoes : public StartState {
+protected:
+    void TearDown() override
+    {
+        StartState::TearDown();
+        // The next test finds a notification area, also after a test that failed without one.
+        if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+            EXPECT_TRUE(desktoptest::startNotificationArea());
+        }
+    }
+    void expectHiddenInTheTray(const char* what)
+    {
+        EXPECT_TRUE(waitFor([this] { return !form->isVisible(); })) << what;
+        expectTrayItems(true, what);
+    }
+};
+
+TEST_F(TrayComesAndGoes, ATrayThatStartsLaterTakesTheIconAndTheWindow)
+{
+    ASSERT_TRUE(desktoptest::endNotificationArea());
+    TForm1* f = start(StartShowState::Normal);
+    expectShownNormalInTheCentre("started without a tray");
+    // Nothing could bring it back from a tray that is not there: it only minimises.
+    minimise(f);
+    ASSERT_TRUE(waitFor([f] { return f->isMinimized(); }));
+    settle();
+    EXPECT_TRUE(f->isVisible());
+    expectTrayItems(false, "minimised without a tray");
+    f->N17Click();
+    expectShownNormalInTheCentre("restored");
+
+    ASSERT_TRUE(desktoptest::startNotificationArea());
+    minimise(f);
+    expectHiddenInTheTray("minimised once the tray came");
+    clickTrayIcon(f);
+    expectShownNormalInTheCentre("brought back by the icon");
+}
+
+TEST_F(TrayComesAndGoes, ATrayThatEndsGivesBackTheWindowHiddenInIt)
+{
+    TForm1* f = start(StartShowState::Normal);
+    expectShownNormalInTheCentre("started");
+    minimise(f);
+    expectHiddenInTheTray("minimised");
+    ASSERT_TRUE(desktoptest::endNotificationArea());
+    expectShownNormalInTheCentre("the tray ended");
+
+    // A tray restarted takes the icon again.
+    ASSERT_TRUE(desktoptest::startNotificationArea());
+    f->N18->trigger();
+    expectHiddenInTheTray("hidden by 最小化显示(&M)");
+    clickTrayIcon(f);
+    expectShownNormalInTheCentre("brought back by the icon of the restarted tray");
 }
 
 // An ordinary user runs the embedded browser in its sandbox, the administrator without.
