@@ -16,11 +16,11 @@ void TForm1::N15Click()
         Form2->activateWindow();
         return;
     }
-    Form2->exec();
+    Form2->ShowModal();
 }
 
 void TForm1::N14Click() { platform::openAddress(QStringLiteral("mailto:") + contact::ContactMail); }
 
 void TForm1::SpeedButton4Click() { platform::openAddress(contact::HomePage); }
 
-void TForm1::N20Click() { Form3->exec(); }
+void TForm1::N20Click() { Form3->ShowModal(); }

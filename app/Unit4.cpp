@@ -6,6 +6,7 @@
 #include "platform/Guard.h"
 #include "platform/HyperLink.h"
 #include "platform/Jpeg.h"
+#include "platform/ModalWindow.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -116,6 +117,8 @@ TForm2::~TForm2()
 }
 
 void TForm2::OKButtonClick() { accept(); }
+
+int TForm2::ShowModal() { return platform::execAsDesigned(this, QSize(ClientWidth, ClientHeight)); }
 
 void TForm2::keyPressEvent(QKeyEvent* event)
 {

@@ -27,6 +27,8 @@ public:
     QPushButton* OKButton;
 
     void OKButtonClick();
+    // Shows the window modally, normal, at its size and centred; returns when it closes.
+    int ShowModal();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

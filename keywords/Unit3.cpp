@@ -6,6 +6,7 @@
 #include "platform/Artwork.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
+#include "platform/ModalWindow.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Text.h"
 
@@ -106,6 +107,8 @@ TForm3::~TForm3()
     if (Form3 == this)
         Form3 = nullptr;
 }
+
+int TForm3::ShowModal() { return platform::execAsDesigned(this, QSize(ClientWidth, ClientHeight)); }
 
 void TForm3::keyPressEvent(QKeyEvent* event)
 {

@@ -29,6 +29,8 @@ public:
     void SpeedButton2Click(); // 创建
     void SpeedButton1Click(); // 保存
     void SpeedButton3Click(); // 启用
+    // Shows the window modally, normal, at its size and centred; returns when it closes.
+    int ShowModal();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
