@@ -794,4 +794,77 @@ TEST(WriteInPlace, TheRoomCheckPastTheEndIsCutOffAgainOnEveryPath)
     }
 }
 
+// ---- Names a new file beside the saved one cannot take -----------------------------------
+
+TEST(WriteNames, ANameThatOnlyAPlainWriteCanTakeIsSaved)
+{
+    // "保存" of a result list under a long Chinese name, on a USB stick (exFAT, through its
+    // FUSE driver, takes only valid UTF-8 names). The save and the check before it succeed
+    // as a plain write of the name would.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a disk";
+    const std::string name = "手机号码搜索结果列表二零二六年十二月十七日广州深圳上海北京客户名单.txt";
+    struct Case {
+        const char* what;
+        bool exists;
+    } cases[] = {
+        {"a new list on exFAT", false},
+        {"a list on exFAT saved over", true},
+    };
+    const std::string oldText = storeText("13800000000 ", 60 * 1024);
+    const std::string newText = storeText("15900000000 ", 90 * 1024);
+    for (const auto& c : cases) {
+        Folder dir;
+        const std::string image = dir.file("exfat.img");
+        if (!makeDisk(image, "exfat", 16)) {
+            ADD_FAILURE() << "mkfs.exfat is not installed";
+            continue;
+        }
+        dir.makeHome(0755);
+        const std::string home = dir.file("home");
+        const std::string file = home + "/" + name;
+        const int result = inMountNamespace([&] {
+            if (!mountDisk(image, home, "exfat-fuse"))
+                return ::access("/dev/fuse", R_OK | W_OK) == 0 ? 9 : 78;
+            struct stat before {};
+            if (c.exists) {
+                { std::ofstream(file, std::ios::binary) << oldText; }
+                if (::stat(file.c_str(), &before) != 0)
+                    return 1;
+            } else {
+                // The check before the save answers as the save does, and leaves nothing.
+                try {
+                    core::checkWritable(file);
+                } catch (const core::EInOutError&) {
+                    return 2;
+                }
+                if (!namesIn(home).empty())
+                    return 3;
+            }
+            try {
+                core::writeFileReplacing(file, newText);
+            } catch (const core::EInOutError& e) {
+                return 100 + e.errorCode;
+            }
+            if (!fileHolds(file, newText))
+                return 4;
+            if (namesIn(home) != std::set<std::string>{name})
+                return 5;
+            struct stat after {};
+            if (::stat(file.c_str(), &after) != 0)
+                return 6;
+            if (c.exists && (after.st_uid != before.st_uid || after.st_gid != before.st_gid || after.st_mode != before.st_mode))
+                return 7;
+            if (c.exists && after.st_ino == before.st_ino)
+                return 8; // replaced through a new file, whose name the disk takes
+            return 0;
+        });
+        if (result == 77)
+            GTEST_SKIP() << "mounting is not allowed here";
+        if (result == 78)
+            GTEST_SKIP() << "FUSE is not available here";
+        EXPECT_EQ(result, 0) << c.what << " (the step that failed, or 100 + the save's errno)";
+    }
+}
+
 } // namespace
