@@ -38,17 +38,23 @@ constexpr size_t RandomEndLength = 8;
 // A target's name as its new files carry it: whole where it is short, so that the new
 // file's name fits on any disk; a longer one is cut and carries a checksum of the whole
 // name after the cut, so that two names that begin alike never share their new files.
+// The cut falls between whole UTF-8 characters: disks such as exFAT and NTFS refuse a name
+// that is not valid UTF-8.
 std::string nameInMark(const std::string& name)
 {
     constexpr size_t Whole = 64, Cut = 47;
     if (name.size() <= Whole)
         return name;
+    size_t cut = Cut;
+    // A character is at most four bytes: no more than three of them follow its first.
+    for (int back = 0; back < 3 && (uint8_t(name[cut]) & 0xC0) == 0x80; ++back)
+        --cut;
     uint64_t sum = 0xcbf29ce484222325; // FNV-1a, fixed for good: later saves must find the same mark
     for (const char c : name)
         sum = (sum ^ uint8_t(c)) * 0x100000001b3;
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(sum));
-    return name.substr(0, Cut) + "~" + hex;
+    return name.substr(0, cut) + "~" + hex;
 }
 
 // The name of a new file beside target, without its random ending.

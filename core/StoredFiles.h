@@ -42,14 +42,18 @@ std::string readWholeFile(const std::string& path);
 // name, and a file the new one cannot stand in for (an owner, access list, attribute, project
 // ID or flag that cannot be read or carried over, a folder where no new file can be made, a
 // disk without room for a whole new file beside the old one, a name that cannot be renamed
-// over) are written in place: the room the file lacks is made sure of first, and all the old
-// bytes are put back should the write fail partway, so a write that fails leaves the old
-// content whole either way; one killed partway leaves what a plain write leaves. A file
-// without write permission is refused, even for root. Raises EInOutError with the system
-// error's text.
+// over) are written in place; so is a file, existing or not, beside which the new file's
+// name is refused (by the disk, or by the system's path limit). In place, the room the file
+// lacks is made sure of first, and all the old bytes are put back should the write fail
+// partway, so a write that fails leaves the old content whole either way, but for a file
+// its owner may write but not read (mode 0200), whose old bytes cannot be kept; one killed
+// partway leaves what a plain write leaves. A file without write
+// permission is refused, even for root. Raises EInOutError with the system error's text.
 void writeFileReplacing(const std::string& path, const std::string& content);
 
 // Raises the EInOutError writeFileReplacing(path, ...) would raise before writing a byte.
+// A missing file is checked with a new file beside it, or, where that one's name is refused,
+// by creating the file itself and removing it again.
 void checkWritable(const std::string& path);
 
 // The progress file's lines as the program applies them. Reading stops at the first line

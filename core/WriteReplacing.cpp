@@ -61,6 +61,9 @@ std::string followLinks(const std::string& path)
 
 bool isPermissionError(int err) { return err == EACCES || err == EPERM; }
 bool isOutOfRoom(int err) { return err == ENOSPC || err == EDQUOT; }
+// The new file's name is refused where the target's is not: a disk that takes only names of
+// its own kind (EILSEQ, EINVAL), a folder whose path leaves no room for a longer name.
+bool isNameRefused(int err) { return err == EILSEQ || err == EINVAL || err == ENAMETOOLONG; }
 
 struct Target {
     std::string path;
@@ -181,9 +184,14 @@ void checkWritable(const std::string& path)
     }
     if (t.exists)
         return; // writable, as writeTarget found
-    // A new file must be creatable in its folder.
+    // A new file must be creatable in its folder. Where the new file's name is refused, the
+    // save creates the file itself: so does the check, and removes it again.
     std::string probe;
-    const int fd = createBeside(t.path, 0600, probe);
+    int fd = createBeside(t.path, 0600, probe);
+    if (fd < 0 && isNameRefused(errno)) {
+        probe = t.path;
+        fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
+    }
     if (fd < 0)
         throw inOutError(errno);
     ::close(fd);
@@ -206,9 +214,10 @@ void writeFileReplacing(const std::string& path, const std::string& content)
     // others until it carries the old one's permissions.
     NewFile file;
     if (!file.make(t.path, t.exists ? 0600 : 0666)) {
-        // No new file can be made beside it (a folder the user may not write to, a full
-        // disk): write the file itself, which succeeds wherever a plain write would.
-        if (isPermissionError(errno) || errno == ENAMETOOLONG || (t.exists && isOutOfRoom(errno))) {
+        // No new file can be made beside it (a folder the user may not write to, a name
+        // the disk refuses, a full disk): write the file itself, which succeeds wherever a
+        // plain write would.
+        if (isPermissionError(errno) || isNameRefused(errno) || (t.exists && isOutOfRoom(errno))) {
             writeInPlace(t.path, content);
             return;
         }
@@ -237,8 +246,10 @@ void writeFileReplacing(const std::string& path, const std::string& content)
         // A file that can be written but not replaced (in a folder with the sticky bit,
         // bind-mounted over its name, on another file system than its folder, of another
         // project than the one its folder keeps its files in, or in a folder without room
-        // for one more name) is written in place.
-        if ((isPermissionError(err) || err == EBUSY || err == EXDEV || isOutOfRoom(err)) && t.exists) {
+        // for one more name) is written in place. So is any file where the new one cannot
+        // be named (a path near the system's limit): a missing one is then created.
+        if (isNameRefused(err) ||
+            ((isPermissionError(err) || err == EBUSY || err == EXDEV || isOutOfRoom(err)) && t.exists)) {
             writeInPlace(t.path, content);
             return;
         }

@@ -148,17 +148,20 @@ inline std::string output(const std::string& command)
 inline bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 // An image file of megabytes holding an empty file system of the given type ("btrfs",
-// "ext2", "ext4", "xfs", which takes no less than 300); false where the tools are missing.
+// "exfat", "ext2", "ext4", "xfs", which takes no less than 300); false where the tools are
+// missing.
 inline bool makeDisk(const std::string& image, const std::string& type, int megabytes)
 {
+    const std::string options = type == "exfat" ? " '" : type == "btrfs" || type == "xfs" ? " -q -f '" : " -q -F '";
     return run("truncate -s " + std::to_string(megabytes) + "M '" + image + "'") &&
-           run("mkfs." + type + (type == "btrfs" || type == "xfs" ? " -q -f '" : " -q -F '") + image + "'");
+           run("mkfs." + type + options + image + "'");
 }
 
-// Inside inMountNamespace: the image's file system at folder.
-inline bool mountDisk(const std::string& image, const std::string& folder)
+// Inside inMountNamespace: the image's file system at folder, through the driver given
+// (such as "exfat-fuse"), or the one the system picks.
+inline bool mountDisk(const std::string& image, const std::string& folder, const std::string& driver = "")
 {
-    return run("mount -o loop '" + image + "' '" + folder + "'");
+    return run("mount " + (driver.empty() ? "" : "-t " + driver + " ") + "-o loop '" + image + "' '" + folder + "'");
 }
 
 // Fills the file system of folder with files until it takes no more, then frees about

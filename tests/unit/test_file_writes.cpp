@@ -1,10 +1,13 @@
 // What a write of a stored file keeps, and how it fails, on real file systems: access lists,
 // extended attributes and flags carried over, a new file made as a plain create makes it,
-// failed writes in place, copy-on-write disks and a crash right after a save.
+// failed writes in place, copy-on-write disks, a crash right after a save, and names that
+// only a plain write can take.
 #include "core/Errors.h"
 #include "core/StoredFiles.h"
 #include "FileFixtures.h"
 
+#include <algorithm>
+#include <climits>
 #include <fcntl.h>
 #include <csignal>
 #include <dirent.h>
@@ -791,6 +794,133 @@ TEST(WriteInPlace, TheRoomCheckPastTheEndIsCutOffAgainOnEveryPath)
         if (result == 77)
             GTEST_SKIP() << "mounting is not allowed here";
         EXPECT_EQ(result, 0) << type << " (20 + errno where the save failed)";
+    }
+}
+
+// ---- Names a new file beside the saved one cannot take -----------------------------------
+
+// A folder under base, made here, whose path leaves room for "/" and name and then spare
+// bytes more before the system's path limit.
+std::string folderNearPathLimit(const std::string& base, const std::string& name, size_t spare)
+{
+    const size_t length = PATH_MAX - 1 - spare - 1 - name.size();
+    std::string folder = base;
+    while (folder.size() < length) {
+        size_t part = std::min<size_t>(200, length - folder.size() - 1);
+        if (length - folder.size() - 1 - part == 1)
+            --part; // "/" and one letter at least are left for the next one
+        folder += "/" + std::string(part, 'd');
+        ::mkdir(folder.c_str(), 0755);
+    }
+    return folder;
+}
+
+// What a save of content as file gives: 0, or the error number it raised. With faults, the
+// save program makes it under strace, as tracedSave does.
+int saveResult(const std::string& file, const std::string& content, const char* faults)
+{
+    if (faults)
+        return tracedSave(file, content, faults);
+    try {
+        core::writeFileReplacing(file, content);
+        return 0;
+    } catch (const core::EInOutError& e) {
+        return e.errorCode;
+    }
+}
+
+TEST(WriteNames, ANameThatOnlyAPlainWriteCanTakeIsSaved)
+{
+    // "保存" of a result list under a long Chinese name, on a USB stick (exFAT, through its
+    // FUSE driver, takes only valid UTF-8 names), and in a folder whose path leaves a few
+    // bytes before the system's limit (the new file's longer name does not fit there); and
+    // names refused by a disk's driver, injected into a save. The save and the check before
+    // it succeed as a plain write of the name would.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a disk and to hand the list to another owner";
+    const std::string longName = "手机号码搜索结果列表二零二六年十二月十七日广州深圳上海北京客户名单.txt";
+    // Near the path limit a short name: the new file's name is the longer one.
+    const std::string shortName = "客户名单.txt";
+    const char* refusedWhenNamed = "-e trace=linkat -e inject=linkat:error=EILSEQ";
+    struct Case {
+        const char* what;
+        bool exfat;         // on an exFAT disk; elsewhere in the test's folder
+        bool nearPathLimit;
+        bool exists;
+        const char* faults; // strace's, in a save by the save program; MADE: the calls that make the new file
+        bool replaced;      // through a new file; otherwise written into
+    } cases[] = {
+        {"a new list near the path limit", false, true, false, nullptr, false},
+        {"a list near the path limit saved over", false, true, true, nullptr, false},
+        {"a new list whose new file's name is refused when it is given", false, false, false, refusedWhenNamed, false},
+        {"a list whose new file's name is refused when it is given", false, false, true, refusedWhenNamed, false},
+        {"a list on a disk without unnamed files that refuses the new file's name", false, false, true,
+         "-e inject=openat:error=EINVAL:when=MADE", false},
+        // Last: where mounting is not allowed, the test ends here.
+        {"a new list on exFAT", true, false, false, nullptr, true},
+        {"a list on exFAT saved over", true, false, true, nullptr, true},
+    };
+    const std::string oldText = storeText("13800000000 ", 60 * 1024);
+    const std::string newText = storeText("15900000000 ", 90 * 1024);
+    for (const auto& c : cases) {
+        if (c.faults && !haveStrace())
+            continue; // strace is not installed
+        Folder dir;
+        const std::string image = dir.file("exfat.img");
+        if (c.exfat && !makeDisk(image, "exfat", 16)) {
+            ADD_FAILURE() << "mkfs.exfat is not installed";
+            continue;
+        }
+        dir.makeHome(0755);
+        const std::string& name = c.nearPathLimit ? shortName : longName;
+        const std::string home = c.nearPathLimit ? folderNearPathLimit(dir.file("home"), name, 4) : dir.file("home");
+        const std::string file = home + "/" + name;
+        const auto body = [&] {
+            if (c.exfat && !mountDisk(image, home, "exfat-fuse"))
+                return ::access("/dev/fuse", R_OK | W_OK) == 0 ? 9 : 78;
+            struct stat before {};
+            if (c.exists) {
+                { std::ofstream(file, std::ios::binary) << oldText; }
+                if ((!c.exfat && !setOwnerAndMode(file, 65534, 0640)) || ::stat(file.c_str(), &before) != 0)
+                    return 1;
+            }
+            std::string faults = c.faults ? c.faults : "";
+            if (const size_t at = faults.find("MADE"); at != std::string::npos) {
+                // The unnamed file, then the one made under its name.
+                const int made = callNumber(file, newText, "", "openat", "O_TMPFILE");
+                faults.replace(at, 4, std::to_string(made) + ".." + std::to_string(made + 1));
+            }
+            if (!c.exists && !c.faults) {
+                // The check before the save answers as the save does, and leaves nothing.
+                try {
+                    core::checkWritable(file);
+                } catch (const core::EInOutError&) {
+                    return 2;
+                }
+                if (!namesIn(home).empty())
+                    return 3;
+            }
+            if (const int saved = saveResult(file, newText, c.faults ? faults.c_str() : nullptr); saved != 0)
+                return 100 + saved;
+            if (!fileHolds(file, newText))
+                return 4;
+            if (namesIn(home) != std::set<std::string>{name})
+                return 5;
+            struct stat after {};
+            if (::stat(file.c_str(), &after) != 0)
+                return 6;
+            if (c.exists && (after.st_uid != before.st_uid || after.st_gid != before.st_gid || after.st_mode != before.st_mode))
+                return 7;
+            if (c.exists && (after.st_ino != before.st_ino) != c.replaced)
+                return 8;
+            return 0;
+        };
+        const int result = c.exfat ? inMountNamespace(body) : body();
+        if (result == 77)
+            GTEST_SKIP() << "mounting is not allowed here";
+        if (result == 78)
+            GTEST_SKIP() << "FUSE is not available here";
+        EXPECT_EQ(result, 0) << c.what << " (the step that failed, or 100 + the save's errno)";
     }
 }
 
