@@ -755,15 +755,17 @@ TEST(WriteFaults, ASaveUnderWayKeepsItsNewFile)
 
 TEST(WriteInPlace, TheRoomCheckPastTheEndIsCutOffAgainOnEveryPath)
 {
-    // On disks that do not overwrite in place, and in a folder closed to the store's owner
-    // (no scratch file can be made there), the room for the new list is checked by writing
-    // it past the store's end. Cutting that off fails once; it is tried again.
+    // On disks that do not overwrite in place (btrfs, and XFS where a copy made with cp
+    // --reflink shares the store's blocks), and in a folder closed to the store's owner (no
+    // scratch file can be made there), the room for the new list is checked by writing it
+    // past the store's end. Cutting that off fails once; it is tried again.
     if (!haveStrace())
         GTEST_SKIP() << "strace is not installed";
     const std::string oldText = storeText("深圳 机械 手机:", 100 * 1024);
     const std::string newText = storeText("广州 招聘 手机:", 50 * 1024) + oldText;
     for (const auto& [type, megabytes] : {std::pair<std::string, int>{"btrfs", 128}, {"xfs", 300}}) {
         Folder dir;
+        const std::string trace = dir.file("trace");
         const std::string image = dir.file("disk.img");
         if (!makeDisk(image, type, megabytes)) {
             ADD_FAILURE() << "mkfs." << type << " is not installed";
@@ -781,13 +783,20 @@ TEST(WriteInPlace, TheRoomCheckPastTheEndIsCutOffAgainOnEveryPath)
                 { std::ofstream(store, std::ios::binary) << oldText; }
                 if (!setOwnerAndMode(store, 65534, 0644))
                     return 10;
+                if (type == "xfs" && !run("cp --reflink=always '" + store + "' '" + store + ".copy'"))
+                    return 12;
                 const int saved = tracedSave(
                     store, newText, std::string("-e trace=ftruncate -e inject=ftruncate:error=") + error + ":when=1 -P STORE",
-                    true);
+                    true, trace);
                 if (saved != 0)
                     return 20 + saved % 50;
                 if (!fileHolds(store, newText))
                     return 11;
+                // Else the save never cut anything off, and the fault proves nothing.
+                const std::string cuts = output("cat '" + trace + "'");
+                if (cuts.find(std::string("= -1 ") + error + " (") == std::string::npos ||
+                    cuts.find("(INJECTED)") == std::string::npos)
+                    return 13;
             }
             return 0;
         });

@@ -1,13 +1,17 @@
-// The real message boxes and file dialogs: how their buttons, keys and close box answer, and
-// which window a box belongs to.
+// The real message boxes and file dialogs: how their buttons, keys and close box answer,
+// which window a box belongs to, and what each command gives Qt's file dialog.
+#include "app/Unit1.h"
+#include "keywords/Unit3.h"
 #include "platform/Dialogs.h"
 #include "platform/Translations.h"
 #include "support/Dialogs.h"
 #include "support/QtPrinters.h"
+#include "support/TempFolder.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QLabel>
@@ -21,6 +25,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <chrono>
 #include <condition_variable>
@@ -305,6 +310,56 @@ TEST(FileDialog, OpensOverTheWindowThatAsks)
         c.open();
         EXPECT_EQ(parent, &window) << c.name;
         EXPECT_EQ(transientParent, window.windowHandle()) << c.name;
+    }
+}
+
+// What Qt's dialog itself is given by each command that asks for files: Qt's own dialog
+// (only it takes the icons told from the name alone), the mode, the folder and the name
+// offered.
+TEST(FileDialog, EachCommandOpensQtsOwnDialogInItsModeFolderAndName)
+{
+    testsupport::TempFolder programFolder;
+    TForm1 main;
+    TForm3 builder;
+    struct Case {
+        const char* name;
+        QAbstractButton* button;
+        QFileDialog::AcceptMode accept;
+        QFileDialog::FileMode mode;
+        QString folder; // null: the dialog's own choice
+        QString offered;
+    } cases[] = {
+        {"合并", main.SpeedButton1, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles, QString(), QString()},
+        {"保存", main.SpeedButton5, QFileDialog::AcceptSave, QFileDialog::AnyFile, QString(), QString()},
+        {"the builder's 保存", builder.SpeedButton1, QFileDialog::AcceptSave, QFileDialog::AnyFile,
+         programFolder.path(), QStringLiteral("搜索关键词列表文件.txt")},
+    };
+    for (const auto& c : cases) {
+        bool opened = false;
+        bool own = false;
+        QFileDialog::AcceptMode accept{};
+        QFileDialog::FileMode mode{};
+        QString folder;
+        QString offered;
+        testsupport::whenModalOpens<QFileDialog>([&](QFileDialog* dialog) {
+            opened = true;
+            own = dialog->testOption(QFileDialog::DontUseNativeDialog);
+            accept = dialog->acceptMode();
+            mode = dialog->fileMode();
+            folder = dialog->directory().canonicalPath();
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                offered = name->text();
+            dialog->reject();
+        });
+        c.button->click();
+        ASSERT_TRUE(opened) << c.name;
+        EXPECT_TRUE(own) << c.name;
+        EXPECT_EQ(accept, c.accept) << c.name;
+        EXPECT_EQ(mode, c.mode) << c.name;
+        if (!c.folder.isNull()) {
+            EXPECT_EQ(folder, QDir(c.folder).canonicalPath()) << c.name;
+        }
+        EXPECT_EQ(offered, c.offered) << c.name;
     }
 }
 

@@ -2,7 +2,9 @@
 #include "app/ContactSettings.h"
 #include "app/Forms.h"
 #include "app/Unit1.h"
+#include "cleaner/DelIECache.h"
 #include "core/Engines.h"
+#include "platform/LocalAddress.h"
 #include "platform/ProcessSignals.h"
 #include "platform/ResultListModel.h"
 #include "platform/StatusBar.h"
@@ -77,6 +79,24 @@ protected:
     QString panel(int i) const { return form->StatusBar1->panelText(i); }
 };
 
+// The status line as the cleaner finds it when "搜索" presses it; the run is stopped there,
+// before it asks for a page.
+QString statusAsTheCleanerRuns(TForm1* f, testsupport::DialogRecorder& dialogs)
+{
+    platform::setLocalHostAddressesOverride(std::vector<std::string>{"192.0.2.10"});
+    Tdelform cleaner;
+    QString seen;
+    QObject::connect(cleaner.SpeedButton4, &QToolButton::pressed, f, [&] {
+        seen = f->StatusBar1->panelText(6);
+        f->SpeedButton3->click();
+    });
+    f->StartPauseMs = 0;
+    dialogs.answer(DialogResult::Ok, QStringLiteral("0"));
+    f->SpeedButton2->click();
+    platform::setLocalHostAddressesOverride(std::nullopt);
+    return seen;
+}
+
 TEST_F(MainWindow, StartsAsDesignedWithoutStoredFiles)
 {
     TForm1* f = create();
@@ -132,8 +152,6 @@ TEST_F(MainWindow, StartsAsDesignedWithoutStoredFiles)
 
     EXPECT_FALSE(f->N17->isEnabled());
     EXPECT_TRUE(f->N18->isEnabled());
-    EXPECT_EQ(f->N17->text(), QStringLiteral("显示主程序(&S)"));
-    EXPECT_EQ(f->N23->text(), QStringLiteral("退 出(&Exit)"));
     EXPECT_TRUE(f->N22->isSeparator());
 
     EXPECT_FALSE(f->Timer1->isActive());
@@ -149,6 +167,27 @@ TEST_F(MainWindow, StartsAsDesignedWithoutStoredFiles)
     EXPECT_FALSE(f->Run.HasNextPage);
     EXPECT_FALSE(f->Run.StopRequested);
     EXPECT_EQ(dialogs.shown().size(), 0);
+
+    auto* trayIcon = f->antTaskbarIcon1->findChild<QSystemTrayIcon*>();
+    ASSERT_NE(trayIcon, nullptr);
+    struct Text {
+        const char* what;
+        QString shown;
+        const char* expected;
+    } texts[] = {
+        {"speed label", f->Label2->text(), "搜索速度[秒]："},
+        {"engine label", f->Label1->text(), "搜索引擎："},
+        {"tray icon hint", trayIcon->toolTip(), "『觅豹手机号搜索』 V2.2"},
+        {"N17", f->N17->text(), "显示主程序(&S)"},
+        {"N18", f->N18->text(), "最小化显示(&M)"},
+        {"N19", f->N19->text(), "与我们联系(&L)"},
+        {"N20", f->N20->text(), "访问岑渺主页(&V)"},
+        {"N21", f->N21->text(), "关于本软件(&A)"},
+        {"N23", f->N23->text(), "退 出(&Exit)"},
+        {"status line as the cleaner runs", statusAsTheCleanerRuns(f, dialogs), "清空IE数据..."},
+    };
+    for (const auto& t : texts)
+        EXPECT_EQ(t.shown, QString::fromUtf8(t.expected)) << t.what;
 }
 
 TEST_F(MainWindow, ResizingStretchesAllButTheKeywordListWidthAndResultHeight)
