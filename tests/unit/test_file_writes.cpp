@@ -802,7 +802,7 @@ TEST(WriteInPlace, TheRoomCheckPastTheEndIsCutOffAgainOnEveryPath)
         });
         if (result == 77)
             GTEST_SKIP() << "mounting is not allowed here";
-        EXPECT_EQ(result, 0) << type << " (20 + errno where the save failed)";
+        EXPECT_EQ(result, 0) << type << " (10 to 13: the step that failed; 20 + errno where the save failed)";
     }
 }
 
