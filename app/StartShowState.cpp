@@ -1,11 +1,9 @@
 #include "app/StartShowState.h"
 
 #include "app/Unit1.h"
+#include "platform/ModalWindow.h"
 #include "platform/TrayIcon.h"
 #include "platform/WebBrowser.h"
-
-#include <QGuiApplication>
-#include <QScreen>
 
 StartShowState startShowStateFromArguments(const QStringList& arguments)
 {
@@ -24,11 +22,7 @@ void showMainWindowAtStart(TForm1* form, StartShowState state)
     form->WebBrowser1->prepareSurface();
     // Centred at start, also when the window first appears later from the tray or by
     // leaving the maximised state.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = form->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        form->move(frame.topLeft());
-    }
+    platform::centreOnScreen(form);
     switch (state) {
     case StartShowState::Normal:
         form->show();

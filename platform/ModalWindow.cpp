@@ -31,15 +31,20 @@ QMargins expectedFrame(const QWidget* window)
 
 } // namespace
 
+void centreOnScreen(QWidget* window)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = QRect(window->pos(), window->size()).marginsAdded(expectedFrame(window));
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+}
+
 int execAsDesigned(QDialog* window, QSize clientSize)
 {
     window->setWindowState(Qt::WindowNoState);
     window->resize(clientSize);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = QRect(window->pos(), clientSize).marginsAdded(expectedFrame(window));
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    centreOnScreen(window);
     return window->exec();
 }
 
