@@ -28,18 +28,36 @@ int runTool(const QString& program, const QStringList& arguments)
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+QString toolOutput(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000) ||
+        process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+void clickAt(QPoint place, int button)
+{
+    ASSERT_EQ(runTool(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(place.x()), QString::number(place.y())}),
+              0);
+    QTest::qWait(300); // the window sees the pointer arrive before the button
+    ASSERT_EQ(runTool(QStringLiteral("xdotool"), {QStringLiteral("click"), QString::number(button)}), 0);
+}
+
 QString windowId(QWidget* window) { return QString::number(window->winId()); }
 
-namespace {
-
-// The icon stands in the notification area, which lies along the screen's top edge on the
-// right (on-desktop.sh): an icon not yet docked stands at the screen's left.
-bool docked(const QSystemTrayIcon* icon)
+bool inNotificationArea(const QRect& place)
 {
-    const QRect place = icon->geometry();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     return place.isValid() && place.center().x() > screen.center().x() && place.top() < 40;
 }
+
+namespace {
+
+bool docked(const QSystemTrayIcon* icon) { return inNotificationArea(icon->geometry()); }
 
 } // namespace
 
@@ -49,12 +67,7 @@ void clickTrayIcon(TForm1* form)
     ASSERT_NE(icon, nullptr);
     ASSERT_TRUE(waitFor([icon] { return docked(icon); })) << "the tray icon never got a place in the notification area";
     QTest::qWait(300); // the panel lays its icons out
-    const QPoint centre = icon->geometry().center();
-    ASSERT_EQ(runTool(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y())}),
-              0);
-    QTest::qWait(300); // the icon sees the pointer arrive before the button
-    ASSERT_EQ(runTool(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}), 0);
+    clickAt(icon->geometry().center(), 1);
 }
 
 namespace {

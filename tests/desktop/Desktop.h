@@ -20,8 +20,19 @@ void settle();
 // does when the user acts. Its exit code, -1 when it did not end normally.
 int runTool(const QString& program, const QStringList& arguments);
 
+// What a desktop tool (xprop, xwininfo, wmctrl) prints; empty when it did not end normally.
+QString toolOutput(const QString& program, const QStringList& arguments);
+
+// Clicks at a place on the screen with a mouse button (1 left, 3 right), as the user does,
+// through the display server.
+void clickAt(QPoint place, int button);
+
 // The X window of a shown top-level widget, as the tools name it.
 QString windowId(QWidget* window);
+
+// Whether a tray icon at this place stands in the notification area, which lies along the
+// screen's top edge on the right (on-desktop.sh): an icon not yet docked stands at the left.
+bool inNotificationArea(const QRect& place);
 
 // Clicks the tray icon with the left button, as the user does, through the display server,
 // once the icon stands in the notification area. A test failure when it never does.

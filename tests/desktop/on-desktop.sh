@@ -22,7 +22,10 @@ done
 [ -s "$dir/display" ] || { cat "$dir/xvfb.log" >&2; echo "no virtual display" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$dir/display")"
 
-openbox --sm-disable 2>"$dir/openbox.log" &
+# Openbox centres a new window by itself; told not to, it shows whether the program does.
+sed 's|<center>yes</center>|<center>no</center>|' /etc/xdg/openbox/rc.xml >"$dir/rc.xml"
+grep -q '<center>no</center>' "$dir/rc.xml" || { echo "openbox's placement setting not found" >&2; exit 1; }
+openbox --sm-disable --config-file "$dir/rc.xml" 2>"$dir/openbox.log" &
 pids+=($!)
 for _ in $(seq 100); do
   wmctrl -m >/dev/null 2>&1 && break
