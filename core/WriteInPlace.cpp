@@ -3,6 +3,7 @@
 #include "core/WriteInPlace.h"
 
 #include "core/Descriptor.h"
+#include "core/DiskOverwrite.h"
 #include "core/Errors.h"
 #include "core/NewFileBeside.h"
 
@@ -12,12 +13,10 @@
 #include <fcntl.h>
 #include <linux/fiemap.h>
 #include <linux/fs.h>
-#include <linux/magic.h>
 #include <optional>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -111,18 +110,20 @@ std::optional<BlockMap> mapBlocks(int fd, off_t length)
     return map;
 }
 
-// Whether overwriting the file's blocks needs no room beyond what a reservation gives:
-// ext2, ext3 and ext4 (one magic number) and tmpfs overwrite every block where it lies,
-// XFS every block no other file shares. Copy-on-write disks such as btrfs write every
-// block anew.
+// Whether overwriting the file's blocks needs no room beyond what a reservation gives: on
+// XFS only where no other file shares a block. Copy-on-write disks such as btrfs, and
+// disks not known, write every block anew.
 bool overwritesInPlace(int fd, const std::optional<BlockMap>& blocks)
 {
-    struct statfs fs {};
-    if (::fstatfs(fd, &fs) != 0)
-        return false;
-    if (fs.f_type == EXT4_SUPER_MAGIC || fs.f_type == TMPFS_MAGIC)
+    switch (overwriteOfDisk(fd)) {
+    case Overwrite::WhereItLies:
         return true;
-    return fs.f_type == XFS_SUPER_MAGIC && blocks && !blocks->shared;
+    case Overwrite::WhereNotShared:
+        return blocks && !blocks->shared;
+    case Overwrite::Anew:
+        break;
+    }
+    return false;
 }
 
 // Reserves the room the new content needs beyond the blocks the file has: the part past its

@@ -2,6 +2,7 @@
 // extended attributes and flags carried over, a new file made as a plain create makes it,
 // failed writes in place, copy-on-write disks, a crash right after a save, and names that
 // only a plain write can take.
+#include "core/DiskOverwrite.h"
 #include "core/Errors.h"
 #include "core/StoredFiles.h"
 #include "FileFixtures.h"
@@ -17,6 +18,7 @@
 #include <utility>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <linux/magic.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -63,6 +65,20 @@ bool addFileFlag(const std::string& path, int flag)
     if (fd >= 0)
         ::close(fd);
     return ok;
+}
+
+// The names in a folder.
+std::set<std::string> namesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            names.insert(entry->d_name);
+        ::closedir(dir);
+    }
+    names.erase(".");
+    names.erase("..");
+    return names;
 }
 
 bool haveAclTools() { return run("getfacl --version") && run("setfacl --version"); }
@@ -493,6 +509,104 @@ TEST(WriteInPlace, ACopyOnWriteDiskHasRoomForTheWholeNewContentFirst)
     }
 }
 
+TEST(WriteInPlace, TheRoomCheckKnowsTheDisksThatOverwriteWhereTheBlocksLie)
+{
+    // Kernel drivers by their type in statfs; FUSE drivers, which statfs does not tell
+    // apart, by their mount and the file system on the block device they serve.
+    using core::filewrite::Overwrite;
+    constexpr long Fuse = FUSE_SUPER_MAGIC;
+    struct Case {
+        const char* what;
+        long fsType;
+        const char* mountType;
+        const char* formatName;
+        Overwrite answer;
+    } cases[] = {
+        {"ext4", EXT4_SUPER_MAGIC, "ext4", "", Overwrite::WhereItLies},
+        {"tmpfs", TMPFS_MAGIC, "tmpfs", "", Overwrite::WhereItLies},
+        {"a FAT32 USB stick through vfat", MSDOS_SUPER_MAGIC, "vfat", "", Overwrite::WhereItLies},
+        {"an exFAT USB stick through the kernel's exfat", EXFAT_SUPER_MAGIC, "exfat", "", Overwrite::WhereItLies},
+        {"a Windows disk through ntfs3", 0x7366746e, "ntfs3", "", Overwrite::WhereItLies},
+        {"a Windows disk through the older ntfs", 0x5346544e, "ntfs", "", Overwrite::WhereItLies},
+        {"XFS", XFS_SUPER_MAGIC, "xfs", "", Overwrite::WhereNotShared},
+        {"btrfs", BTRFS_SUPER_MAGIC, "btrfs", "", Overwrite::Anew},
+        {"a network folder", NFS_SUPER_MAGIC, "nfs4", "", Overwrite::Anew},
+        {"a Windows disk through ntfs-3g", Fuse, "fuseblk", "NTFS", Overwrite::WhereItLies},
+        {"an exFAT USB stick through exfat-fuse", Fuse, "fuseblk", "EXFAT", Overwrite::WhereItLies},
+        {"ntfs-3g mounted with its subtype", Fuse, "fuseblk.ntfs-3g", "", Overwrite::WhereItLies},
+        {"lowntfs-3g mounted with its subtype", Fuse, "fuseblk.lowntfs-3g", "", Overwrite::WhereItLies},
+        {"exfat-fuse mounted with its subtype", Fuse, "fuseblk.exfat", "", Overwrite::WhereItLies},
+        {"a FUSE block disk whose device the user may not read", Fuse, "fuseblk", "", Overwrite::Anew},
+        {"a FUSE block disk of another file system", Fuse, "fuseblk", "mkfs.fat", Overwrite::Anew},
+        {"another FUSE block driver that names itself", Fuse, "fuseblk.apfs", "", Overwrite::Anew},
+        {"sshfs", Fuse, "fuse.sshfs", "", Overwrite::Anew},
+        {"a FUSE driver that names no subtype", Fuse, "fuse", "", Overwrite::Anew},
+        {"a FUSE disk whose mount is not listed", Fuse, "", "", Overwrite::Anew},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(core::filewrite::overwriteOf(c.fsType, c.mountType, c.formatName), c.answer) << c.what;
+    }
+}
+
+TEST(WriteInPlace, AFullUsbStickOrWindowsDiskTakesAListAPlainWriteTakes)
+{
+    // "合并" writes a list onto an exFAT USB stick or an NTFS disk, mounted through their FUSE
+    // drivers; another file fills the disk to its last byte; the list is written over with
+    // itself or a shorter one. Both disks overwrite a file's clusters where they lie, as a
+    // plain write does, and the save leaves nothing beside the list.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a disk";
+    const std::string list = "手机号码.txt";
+    const std::string oldText = storeText("13800000000 ", 200 * 1024);
+    const std::string shorterText = storeText("18600000000 ", 120 * 1024);
+    struct Case {
+        const char* what;
+        const char* type;
+        const char* driver;
+        bool shorter;
+    } cases[] = {
+        {"exFAT, the same list", "exfat", "exfat-fuse", false},
+        {"exFAT, a shorter list", "exfat", "exfat-fuse", true},
+        {"NTFS, the same list", "ntfs", "ntfs-3g", false},
+        {"NTFS, a shorter list", "ntfs", "ntfs-3g", true},
+    };
+    for (const auto& c : cases) {
+        Folder dir;
+        const std::string image = dir.file("disk.img");
+        if (!makeDisk(image, c.type, 16)) {
+            ADD_FAILURE() << "mkfs." << c.type << " is not installed";
+            continue;
+        }
+        const std::string disk = dir.file("disk");
+        ::mkdir(disk.c_str(), 0755);
+        const std::string newText = c.shorter ? shorterText : oldText;
+        const int result = inMountNamespace([&] {
+            if (!mountDisk(image, disk, c.driver))
+                return ::access("/dev/fuse", R_OK | W_OK) == 0 ? 9 : 78;
+            const std::string home = disk + "/home";
+            const std::string file = home + "/" + list;
+            ::mkdir(home.c_str(), 0755);
+            core::writeFileReplacing(file, oldText);
+            if (!fillToTheLastByte(disk))
+                return 10;
+            const std::set<std::string> names = namesIn(home);
+            try {
+                core::writeFileReplacing(file, newText);
+            } catch (const core::EInOutError& e) {
+                return 100 + e.errorCode;
+            }
+            if (!fileHolds(file, newText))
+                return 12;
+            return namesIn(home) == names ? 0 : 13;
+        });
+        if (result == 77)
+            GTEST_SKIP() << "mounting is not allowed here";
+        if (result == 78)
+            GTEST_SKIP() << "FUSE is not available here";
+        EXPECT_EQ(result, 0) << c.what << " (9 to 13: the step that failed; 100 + the save's errno)";
+    }
+}
+
 // Shuts an ext4 file system down as a power cut would: what its journal has not committed
 // is lost.
 bool cutPower(const std::string& folder)
@@ -634,20 +748,6 @@ TEST(WriteFaults, AFailedSaveKeepsTheStoreAsItWas)
         }
         EXPECT_EQ(output("ls -A '" + dir.file("home") + "'"), listing) << c.what;
     }
-}
-
-// The names in a folder.
-std::set<std::string> namesIn(const std::string& folder)
-{
-    std::set<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir))
-            names.insert(entry->d_name);
-        ::closedir(dir);
-    }
-    names.erase(".");
-    names.erase("..");
-    return names;
 }
 
 TEST(WriteFaults, ASaveCutOffLeavesNothingForGoodAndNoFileOfTheUsersGoes)
