@@ -175,15 +175,23 @@ bool cutTo(int fd, off_t length)
 // overwritten. A copy-on-write file system needs new room for every block it overwrites,
 // which no reservation gives and its free-space figure does not tell: so the content is
 // written once into a scratch file on the same disk and dropped again, or, where none can
-// be made there, past the file's own end and cut off again. False with errno set.
-bool makeSureOfRoom(int fd, const std::string& target, const std::string& content, const struct stat& st)
+// be made there, past the file's own end and cut off again. The scratch file is closed
+// here; a name of it that the disk would not remove yet goes with scratch, once the write
+// is over. False with errno set.
+bool makeSureOfRoom(int fd, NewFile& scratch, const std::string& target, const std::string& content,
+                    const struct stat& st)
 {
-    NewFile scratch;
     const bool made = scratch.make(target, 0600);
     scratch.dropName(); // where it got one, it needs none
     struct stat where {};
-    if (made && ::fstat(scratch.fd(), &where) == 0 && where.st_dev == st.st_dev)
-        return writeAll(scratch.fd(), content.data(), content.size(), 0);
+    if (made && ::fstat(scratch.fd(), &where) == 0 && where.st_dev == st.st_dev) {
+        const bool ok = writeAll(scratch.fd(), content.data(), content.size(), 0);
+        const int err = errno;
+        scratch.discard();
+        errno = err;
+        return ok;
+    }
+    scratch.discard();
 
     // Past the end of the file itself, where the file size limit leaves room for that.
     if (rlim_t(st.st_size) + content.size() > fileSizeLimit())
@@ -231,7 +239,8 @@ bool overwriteRegular(int fd, bool readable, const std::string& target, const st
     if (readable && !readAll(fd, size_t(oldSize), oldBytes))
         return false;
     const std::optional<BlockMap> blocks = mapBlocks(fd, std::min(oldSize, newSize));
-    if (newSize > 0 && !overwritesInPlace(fd, blocks) && !makeSureOfRoom(fd, target, content, st))
+    NewFile scratch;
+    if (newSize > 0 && !overwritesInPlace(fd, blocks) && !makeSureOfRoom(fd, scratch, target, content, st))
         return false;
     if (!reserveRoom(fd, oldSize, newSize, blocks)) {
         putBack(fd, oldBytes, 0, oldSize);

@@ -548,6 +548,36 @@ TEST(WriteInPlace, TheRoomCheckKnowsTheDisksThatOverwriteWhereTheBlocksLie)
     }
 }
 
+// On a full NTFS disk, fills folder with names until it takes no more, then frees one: a new
+// file of a save of list still gets its name there, but through ntfs-3g that name can then
+// not be removed while the file is open (the FUSE library moves an open file's name aside,
+// which takes one name more). The disk's records for new files (NTFS keeps one a file) were
+// kept free by the empty files spare made before the disk was filled: the folder's room
+// for names runs out first. False where a probe under a name as long shows otherwise.
+bool fillNamesBeside(const std::string& folder, const std::string& list, const std::string& spare)
+{
+    if (!run("rm -f '" + spare + "'*"))
+        return false;
+    std::string last;
+    for (int n = 0;; ++n) {
+        const std::string name = folder + "/" + std::string(50, 'n') + std::to_string(1000000000 + n);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0)
+            break;
+        ::close(fd);
+        last = name;
+    }
+    if (last.empty() || ::unlink(last.c_str()) != 0)
+        return false;
+    const std::string probe = folder + "/." + list + ".mobilesearch-save-Pr0be123";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool refused = ::unlink(probe.c_str()) != 0 && errno == ENOSPC;
+    ::close(fd);
+    return refused && ::unlink(probe.c_str()) == 0;
+}
+
 TEST(WriteInPlace, AFullUsbStickOrWindowsDiskTakesAListAPlainWriteTakes)
 {
     // "合并" writes a list onto an exFAT USB stick or an NTFS disk, mounted through their FUSE
@@ -564,11 +594,14 @@ TEST(WriteInPlace, AFullUsbStickOrWindowsDiskTakesAListAPlainWriteTakes)
         const char* type;
         const char* driver;
         bool shorter;
+        bool namesFull; // the folder takes one name more, not two
     } cases[] = {
-        {"exFAT, the same list", "exfat", "exfat-fuse", false},
-        {"exFAT, a shorter list", "exfat", "exfat-fuse", true},
-        {"NTFS, the same list", "ntfs", "ntfs-3g", false},
-        {"NTFS, a shorter list", "ntfs", "ntfs-3g", true},
+        {"exFAT, the same list", "exfat", "exfat-fuse", false, false},
+        {"exFAT, a shorter list", "exfat", "exfat-fuse", true, false},
+        {"NTFS, the same list", "ntfs", "ntfs-3g", false, false},
+        {"NTFS, a shorter list", "ntfs", "ntfs-3g", true, false},
+        {"NTFS, the same list, the new file's name not removed while it is open", "ntfs", "ntfs-3g", false, true},
+        {"NTFS, a shorter list, the new file's name not removed while it is open", "ntfs", "ntfs-3g", true, true},
     };
     for (const auto& c : cases) {
         Folder dir;
@@ -585,10 +618,15 @@ TEST(WriteInPlace, AFullUsbStickOrWindowsDiskTakesAListAPlainWriteTakes)
                 return ::access("/dev/fuse", R_OK | W_OK) == 0 ? 9 : 78;
             const std::string home = disk + "/home";
             const std::string file = home + "/" + list;
+            const std::string spare = disk + "/spare";
             ::mkdir(home.c_str(), 0755);
             core::writeFileReplacing(file, oldText);
+            for (int n = 0; c.namesFull && n < 16; ++n)
+                std::ofstream(spare + std::to_string(n));
             if (!fillToTheLastByte(disk))
                 return 10;
+            if (c.namesFull && !fillNamesBeside(home, list, spare))
+                return 11;
             const std::set<std::string> names = namesIn(home);
             try {
                 core::writeFileReplacing(file, newText);
@@ -850,6 +888,73 @@ TEST(WriteFaults, ASaveUnderWayKeepsItsNewFile)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << ": the first save ends well";
         EXPECT_EQ(dir.read("home/daruzizovavev.ini"), "first\r\n") << c.what;
         EXPECT_EQ(namesIn(dir.file("home")), std::set<std::string>{"daruzizovavev.ini"}) << c.what;
+    }
+}
+
+TEST(WriteFaults, ANewFileWhoseNameTheDiskKeepsGoesOnceTheWriteIsOver)
+{
+    // A full disk takes the save's new file but not its content, and refuses to remove its
+    // name while it is open and once more just after it is closed, as ntfs-3g may: the list
+    // is written in place, and the name is removed once that write is over. A file of the
+    // user's that has taken the name meanwhile stays.
+    if (!haveStrace())
+        GTEST_SKIP() << "strace is not installed";
+    struct Case {
+        const char* what;
+        bool nameTaken;
+    } cases[] = {
+        {"the name removed after the write", false},
+        {"the name taken by a file of the user's while the list is written", true},
+    };
+    const std::string oldText = storeText("13800000000 ", 64 * 1024);
+    const std::string newText = storeText("15900000000 ", 48 * 1024);
+    for (const auto& c : cases) {
+        Folder dir;
+        dir.makeHome(0755);
+        const std::string home = dir.file("home");
+        const std::string store = home + "/numbers.txt";
+        const std::string trace = dir.file("trace");
+        dir.write("home/numbers.txt", oldText);
+        dir.write("mine", "the user's file\r\n");
+        const std::string faults = withoutUnnamedFiles(store, newText) +
+                                   "-e inject=write:error=ENOSPC:when=1 -e inject=unlink:error=ENOSPC:when=1..2 " +
+                                   (c.nameTaken ? "-e inject=pwrite64:delay_enter=2000000:when=1" : "");
+        const pid_t save = ::fork();
+        if (save == 0)
+            ::_exit(tracedSave(store, newText, faults, false, trace));
+        std::string taken;
+        for (int tries = 0; c.nameTaken && tries < 200 && taken.empty(); ++tries) {
+            ::usleep(25000);
+            for (const std::string& name : namesIn(home)) {
+                if (name.rfind(".numbers.txt.mobilesearch-save-", 0) == 0 &&
+                    ::rename(dir.file("mine").c_str(), (home + "/" + name).c_str()) == 0)
+                    taken = name;
+            }
+        }
+        int status = 0;
+        ::waitpid(save, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << ": the save ends well";
+        EXPECT_EQ(dir.read("home/numbers.txt"), newText) << c.what;
+        if (c.nameTaken) {
+            EXPECT_FALSE(taken.empty()) << c.what << ": the new file's name shows";
+            EXPECT_EQ(namesIn(home), (std::set<std::string>{"numbers.txt", taken})) << c.what;
+            EXPECT_EQ(dir.read("home/" + taken), "the user's file\r\n") << c.what;
+            continue;
+        }
+        EXPECT_EQ(namesIn(home), std::set<std::string>{"numbers.txt"}) << c.what;
+        // Else the faults missed the new file, and the row proves nothing.
+        std::istringstream lines(dir.read("trace"));
+        int refused = 0;
+        bool written = false, removedAfter = false;
+        for (std::string line; std::getline(lines, line);) {
+            written = written || line.find(" pwrite64(") != std::string::npos;
+            if (line.find(" unlink(") != std::string::npos) {
+                refused += line.find("(INJECTED)") != std::string::npos ? 1 : 0;
+                removedAfter = written && line.find(") = 0") != std::string::npos;
+            }
+        }
+        EXPECT_EQ(refused, 2) << c.what;
+        EXPECT_TRUE(removedAfter) << c.what << ": the name goes after the list is written";
     }
 }
 
