@@ -105,32 +105,28 @@ bool haveStrace()
 // One save of content as file by the save program under strace, with the faults given in
 // strace's options (each STORE in them the file's name); by the ordinary user where asUser.
 // Gives the program's exit code: 0, the errno the save raised, or 128 plus the signal that
-// ended it. The trace goes to traceTo.
+// ended it. The trace goes to traceTo. With option "--check", the check before a save runs
+// instead.
 int tracedSave(const std::string& file, const std::string& content, std::string faults, bool asUser = false,
-               const std::string& traceTo = "/dev/null")
+               const std::string& traceTo = "/dev/null", const std::string& option = "")
 {
     for (size_t at; (at = faults.find("STORE")) != std::string::npos;)
         faults.replace(at, 5, "'" + file + "'");
     Folder in;
     in.write("content", content);
     const std::string command = "strace -f -qq -o '" + traceTo + "' " + (asUser ? "-u nobody " : "") + faults + " '" +
-                                saveProgram() + "' '" + file + "' < '" + in.file("content") + "' 2>/dev/null";
+                                saveProgram() + "' " + option + " '" + file + "' < '" + in.file("content") +
+                                "' 2>/dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
-// The number strace's "when=" gives the first call of syscall whose line in the trace holds
-// text and comes after a line that holds after: counted in a save of content as file with
-// the faults given. A save that names no other file counts the same calls in any folder:
-// the save counted is a copy of file's. strace makes faults only in the calls it traces:
-// faults that go with these must leave every call traced (no "-e trace=").
-int callNumber(const std::string& file, const std::string& content, const std::string& faults,
-               const std::string& syscall, const std::string& text, const std::string& after = "")
+// The number strace's "when=" gives the first call of syscall whose line in traced (a trace
+// strace made) holds text and comes after a line that holds after.
+int callNumberIn(const std::string& traced, const std::string& syscall, const std::string& text,
+                 const std::string& after = "")
 {
-    Folder twin;
-    twin.write("store", output("cat '" + file + "'"));
-    tracedSave(twin.file("store"), content, faults, false, twin.file("trace"));
-    std::istringstream trace(twin.read("trace"));
+    std::istringstream trace(traced);
     int number = 0;
     bool past = after.empty();
     for (std::string line; std::getline(trace, line);) {
@@ -143,6 +139,19 @@ int callNumber(const std::string& file, const std::string& content, const std::s
             return number;
     }
     return 0;
+}
+
+// The same, counted in a save of content as file with the faults given. A save that names
+// no other file counts the same calls in any folder: the save counted is a copy of file's.
+// strace makes faults only in the calls it traces: faults that go with these must leave
+// every call traced (no "-e trace=").
+int callNumber(const std::string& file, const std::string& content, const std::string& faults,
+               const std::string& syscall, const std::string& text, const std::string& after = "")
+{
+    Folder twin;
+    twin.write("store", output("cat '" + file + "' 2>/dev/null"));
+    tracedSave(twin.file("store"), content, faults, false, twin.file("trace"));
+    return callNumberIn(twin.read("trace"), syscall, text, after);
 }
 
 // strace's options that make a save's new file be made under its name from the start, as on
@@ -1029,6 +1038,13 @@ std::string folderNearPathLimit(const std::string& base, const std::string& name
     return folder;
 }
 
+// Sets the process's umask for as long as it lives.
+struct UmaskFor {
+    explicit UmaskFor(mode_t mask) : before(::umask(mask)) {}
+    ~UmaskFor() { ::umask(before); }
+    const mode_t before;
+};
+
 // What a save of content as file gives: 0, or the error number it raised. With faults, the
 // save program makes it under strace, as tracedSave does.
 int saveResult(const std::string& file, const std::string& content, const char* faults)
@@ -1049,9 +1065,11 @@ TEST(WriteNames, ANameThatOnlyAPlainWriteCanTakeIsSaved)
     // FUSE driver, takes only valid UTF-8 names), and in a folder whose path leaves a few
     // bytes before the system's limit (the new file's longer name does not fit there); and
     // names refused by a disk's driver, injected into a save. The save and the check before
-    // it succeed as a plain write of the name would.
+    // it succeed as a plain write of the name would, and a list made in place gets what a
+    // plain create gives it: 0666 less the umask.
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to mount a disk and to hand the list to another owner";
+    const UmaskFor umask(022);
     const std::string longName = "手机号码搜索结果列表二零二六年十二月十七日广州深圳上海北京客户名单.txt";
     // Near the path limit a short name: the new file's name is the longer one.
     const std::string shortName = "客户名单.txt";
@@ -1063,13 +1081,18 @@ TEST(WriteNames, ANameThatOnlyAPlainWriteCanTakeIsSaved)
         bool exists;
         const char* faults; // strace's, in a save by the save program; MADE: the calls that make the new file
         bool replaced;      // through a new file; otherwise written into
+        // With faults, for a new list: what the disk says to the name of the check's probe.
+        const char* probeRefused = nullptr;
     } cases[] = {
         {"a new list near the path limit", false, true, false, nullptr, false},
         {"a list near the path limit saved over", false, true, true, nullptr, false},
-        {"a new list whose new file's name is refused when it is given", false, false, false, refusedWhenNamed, false},
+        {"a new list whose new file's name is refused when it is given", false, false, false, refusedWhenNamed, false,
+         "EILSEQ"},
         {"a list whose new file's name is refused when it is given", false, false, true, refusedWhenNamed, false},
         {"a list on a disk without unnamed files that refuses the new file's name", false, false, true,
          "-e inject=openat:error=EINVAL:when=MADE", false},
+        {"a new list on a disk without unnamed files that refuses the new file's name", false, false, false,
+         "-e inject=openat:error=EINVAL:when=MADE", false, "EINVAL"},
         // Last: where mounting is not allowed, the test ends here.
         {"a new list on exFAT", true, false, false, nullptr, true},
         {"a list on exFAT saved over", true, false, true, nullptr, true},
@@ -1113,6 +1136,18 @@ TEST(WriteNames, ANameThatOnlyAPlainWriteCanTakeIsSaved)
                 }
                 if (!namesIn(home).empty())
                     return 3;
+            } else if (c.probeRefused) {
+                // The same where the disk refuses the name of the probe, made under its name.
+                const std::string trace = dir.file("trace");
+                tracedSave(file, "", "", false, trace, "--check");
+                const int probe = callNumberIn(dir.read("trace"), "openat", "mobilesearch-save-");
+                if (tracedSave(file, "", "-e inject=openat:error=" + std::string(c.probeRefused) + ":when=" +
+                                             std::to_string(probe),
+                               false, trace, "--check") != 0 ||
+                    dir.read("trace").find("(INJECTED)") == std::string::npos)
+                    return 2;
+                if (!namesIn(home).empty())
+                    return 3;
             }
             if (const int saved = saveResult(file, newText, c.faults ? faults.c_str() : nullptr); saved != 0)
                 return 100 + saved;
@@ -1127,6 +1162,9 @@ TEST(WriteNames, ANameThatOnlyAPlainWriteCanTakeIsSaved)
                 return 7;
             if (c.exists && (after.st_ino != before.st_ino) != c.replaced)
                 return 8;
+            // exFAT keeps no permissions: its driver gives every file the same.
+            if (!c.exists && !c.exfat && (after.st_mode & 07777) != 0644)
+                return 10;
             return 0;
         };
         const int result = c.exfat ? inMountNamespace(body) : body();
