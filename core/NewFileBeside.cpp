@@ -201,15 +201,34 @@ bool NewFile::renameOver(const std::string& target)
 
 void NewFile::dropName()
 {
-    if (!name_.empty())
-        ::unlink(name_.c_str());
-    name_.clear();
+    if (!name_.empty() && (::unlink(name_.c_str()) == 0 || errno == ENOENT))
+        name_.clear();
 }
 
 void NewFile::discard()
 {
-    dropName();
-    fd_.close();
+    if (fd_) {
+        dropName();
+        struct stat own {};
+        if (!name_.empty() && ::fstat(fd_.get(), &own) == 0) {
+            dev_ = own.st_dev;
+            ino_ = own.st_ino;
+        }
+        fd_.close();
+    }
+    if (!name_.empty() && ino_ != 0 && removeClosedName())
+        name_.clear();
+}
+
+bool NewFile::removeClosedName() const
+{
+    // Unlocked now, it may have been taken for a leftover; no other file is ever removed.
+    struct stat named {};
+    if (::lstat(name_.c_str(), &named) != 0)
+        return errno == ENOENT;
+    if (named.st_dev != dev_ || named.st_ino != ino_)
+        return true;
+    return ::unlink(name_.c_str()) == 0 || errno == ENOENT;
 }
 
 void syncFolder(const std::string& folder, int file)

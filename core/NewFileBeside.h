@@ -45,18 +45,28 @@ public:
     // Renames the named file over target. False with errno set.
     bool renameOver(const std::string& target);
 
-    // Takes the file's name away; it stays open.
+    // Takes the file's name away; it stays open. A name the disk refuses to remove is kept.
     void dropName();
 
-    // Removes what was made.
+    // Removes what was made. A FUSE driver (ntfs-3g, exfat-fuse) moves the name of an open
+    // file aside instead of removing it, which a full disk may have no room for: the name
+    // is then removed once the file is closed, or, where the disk still refuses, when this
+    // is called again (the destructor does, once the write is over).
     void discard();
 
     // False with errno set when closing reports a delayed write's failure.
     bool close() { return fd_.close(); }
 
 private:
+    // Removes the name of the closed file while it still stands for that file. True once
+    // the name is no longer this file's.
+    bool removeClosedName() const;
+
     Descriptor fd_;
     std::string name_;
+    // The file's disk and inode, known before it is closed under a name.
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
 };
 
 // Makes what was renamed or created in folder last: without it a crash soon after can

@@ -3,6 +3,7 @@
 #include "core/WriteInPlace.h"
 
 #include "core/Descriptor.h"
+#include "core/DiskOverwrite.h"
 #include "core/Errors.h"
 #include "core/NewFileBeside.h"
 
@@ -12,12 +13,10 @@
 #include <fcntl.h>
 #include <linux/fiemap.h>
 #include <linux/fs.h>
-#include <linux/magic.h>
 #include <optional>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -111,18 +110,20 @@ std::optional<BlockMap> mapBlocks(int fd, off_t length)
     return map;
 }
 
-// Whether overwriting the file's blocks needs no room beyond what a reservation gives:
-// ext2, ext3 and ext4 (one magic number) and tmpfs overwrite every block where it lies,
-// XFS every block no other file shares. Copy-on-write disks such as btrfs write every
-// block anew.
+// Whether overwriting the file's blocks needs no room beyond what a reservation gives: on
+// XFS only where no other file shares a block. Copy-on-write disks such as btrfs, and
+// disks not known, write every block anew.
 bool overwritesInPlace(int fd, const std::optional<BlockMap>& blocks)
 {
-    struct statfs fs {};
-    if (::fstatfs(fd, &fs) != 0)
-        return false;
-    if (fs.f_type == EXT4_SUPER_MAGIC || fs.f_type == TMPFS_MAGIC)
+    switch (overwriteOfDisk(fd)) {
+    case Overwrite::WhereItLies:
         return true;
-    return fs.f_type == XFS_SUPER_MAGIC && blocks && !blocks->shared;
+    case Overwrite::WhereNotShared:
+        return blocks && !blocks->shared;
+    case Overwrite::Anew:
+        break;
+    }
+    return false;
 }
 
 // Reserves the room the new content needs beyond the blocks the file has: the part past its
@@ -174,15 +175,23 @@ bool cutTo(int fd, off_t length)
 // overwritten. A copy-on-write file system needs new room for every block it overwrites,
 // which no reservation gives and its free-space figure does not tell: so the content is
 // written once into a scratch file on the same disk and dropped again, or, where none can
-// be made there, past the file's own end and cut off again. False with errno set.
-bool makeSureOfRoom(int fd, const std::string& target, const std::string& content, const struct stat& st)
+// be made there, past the file's own end and cut off again. The scratch file is closed
+// here; a name of it that the disk would not remove yet goes with scratch, once the write
+// is over. False with errno set.
+bool makeSureOfRoom(int fd, NewFile& scratch, const std::string& target, const std::string& content,
+                    const struct stat& st)
 {
-    NewFile scratch;
     const bool made = scratch.make(target, 0600);
     scratch.dropName(); // where it got one, it needs none
     struct stat where {};
-    if (made && ::fstat(scratch.fd(), &where) == 0 && where.st_dev == st.st_dev)
-        return writeAll(scratch.fd(), content.data(), content.size(), 0);
+    if (made && ::fstat(scratch.fd(), &where) == 0 && where.st_dev == st.st_dev) {
+        const bool ok = writeAll(scratch.fd(), content.data(), content.size(), 0);
+        const int err = errno;
+        scratch.discard();
+        errno = err;
+        return ok;
+    }
+    scratch.discard();
 
     // Past the end of the file itself, where the file size limit leaves room for that.
     if (rlim_t(st.st_size) + content.size() > fileSizeLimit())
@@ -230,7 +239,8 @@ bool overwriteRegular(int fd, bool readable, const std::string& target, const st
     if (readable && !readAll(fd, size_t(oldSize), oldBytes))
         return false;
     const std::optional<BlockMap> blocks = mapBlocks(fd, std::min(oldSize, newSize));
-    if (newSize > 0 && !overwritesInPlace(fd, blocks) && !makeSureOfRoom(fd, target, content, st))
+    NewFile scratch;
+    if (newSize > 0 && !overwritesInPlace(fd, blocks) && !makeSureOfRoom(fd, scratch, target, content, st))
         return false;
     if (!reserveRoom(fd, oldSize, newSize, blocks)) {
         putBack(fd, oldBytes, 0, oldSize);

@@ -148,11 +148,14 @@ inline std::string output(const std::string& command)
 inline bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 // An image file of megabytes holding an empty file system of the given type ("btrfs",
-// "exfat", "ext2", "ext4", "xfs", which takes no less than 300); false where the tools are
-// missing.
+// "exfat", "ext2", "ext4", "ntfs", "xfs", which takes no less than 300); false where the
+// tools are missing.
 inline bool makeDisk(const std::string& image, const std::string& type, int megabytes)
 {
-    const std::string options = type == "exfat" ? " '" : type == "btrfs" || type == "xfs" ? " -q -f '" : " -q -F '";
+    const std::string options = type == "exfat"                    ? " '"
+                                : type == "btrfs" || type == "xfs" ? " -q -f '"
+                                : type == "ntfs"                   ? " -q -F -f '"
+                                                                   : " -q -F '";
     return run("truncate -s " + std::to_string(megabytes) + "M '" + image + "'") &&
            run("mkfs." + type + options + image + "'");
 }
@@ -189,6 +192,23 @@ inline bool fillLeaving(const std::string& folder, size_t bytes)
         ::unlink((folder + "/filler" + std::to_string(--files)).c_str());
     ::sync();
     return files > 0;
+}
+
+// Fills the file system of folder until it takes not one byte more.
+inline bool fillToTheLastByte(const std::string& folder)
+{
+    if (!fillLeaving(folder, 0))
+        return false;
+    const int fd = ::open((folder + "/filler-last").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    for (const size_t piece : {4096, 512, 1}) {
+        const std::string bytes(piece, 'f');
+        while (fd >= 0 && ::write(fd, bytes.data(), piece) == ssize_t(piece)) {
+        }
+    }
+    if (fd >= 0)
+        ::close(fd);
+    ::sync();
+    return true;
 }
 
 // Makes room again on a disk that fillLeaving filled.

@@ -2,6 +2,7 @@
 // extended attributes and flags carried over, a new file made as a plain create makes it,
 // failed writes in place, copy-on-write disks, a crash right after a save, and names that
 // only a plain write can take.
+#include "core/DiskOverwrite.h"
 #include "core/Errors.h"
 #include "core/StoredFiles.h"
 #include "FileFixtures.h"
@@ -17,6 +18,7 @@
 #include <utility>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <linux/magic.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -65,6 +67,20 @@ bool addFileFlag(const std::string& path, int flag)
     return ok;
 }
 
+// The names in a folder.
+std::set<std::string> namesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            names.insert(entry->d_name);
+        ::closedir(dir);
+    }
+    names.erase(".");
+    names.erase("..");
+    return names;
+}
+
 bool haveAclTools() { return run("getfacl --version") && run("setfacl --version"); }
 
 // The save program, copied where an ordinary user may run it.
@@ -89,32 +105,28 @@ bool haveStrace()
 // One save of content as file by the save program under strace, with the faults given in
 // strace's options (each STORE in them the file's name); by the ordinary user where asUser.
 // Gives the program's exit code: 0, the errno the save raised, or 128 plus the signal that
-// ended it. The trace goes to traceTo.
+// ended it. The trace goes to traceTo. With option "--check", the check before a save runs
+// instead.
 int tracedSave(const std::string& file, const std::string& content, std::string faults, bool asUser = false,
-               const std::string& traceTo = "/dev/null")
+               const std::string& traceTo = "/dev/null", const std::string& option = "")
 {
     for (size_t at; (at = faults.find("STORE")) != std::string::npos;)
         faults.replace(at, 5, "'" + file + "'");
     Folder in;
     in.write("content", content);
     const std::string command = "strace -f -qq -o '" + traceTo + "' " + (asUser ? "-u nobody " : "") + faults + " '" +
-                                saveProgram() + "' '" + file + "' < '" + in.file("content") + "' 2>/dev/null";
+                                saveProgram() + "' " + option + " '" + file + "' < '" + in.file("content") +
+                                "' 2>/dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
-// The number strace's "when=" gives the first call of syscall whose line in the trace holds
-// text and comes after a line that holds after: counted in a save of content as file with
-// the faults given. A save that names no other file counts the same calls in any folder:
-// the save counted is a copy of file's. strace makes faults only in the calls it traces:
-// faults that go with these must leave every call traced (no "-e trace=").
-int callNumber(const std::string& file, const std::string& content, const std::string& faults,
-               const std::string& syscall, const std::string& text, const std::string& after = "")
+// The number strace's "when=" gives the first call of syscall whose line in traced (a trace
+// strace made) holds text and comes after a line that holds after.
+int callNumberIn(const std::string& traced, const std::string& syscall, const std::string& text,
+                 const std::string& after = "")
 {
-    Folder twin;
-    twin.write("store", output("cat '" + file + "'"));
-    tracedSave(twin.file("store"), content, faults, false, twin.file("trace"));
-    std::istringstream trace(twin.read("trace"));
+    std::istringstream trace(traced);
     int number = 0;
     bool past = after.empty();
     for (std::string line; std::getline(trace, line);) {
@@ -127,6 +139,19 @@ int callNumber(const std::string& file, const std::string& content, const std::s
             return number;
     }
     return 0;
+}
+
+// The same, counted in a save of content as file with the faults given. A save that names
+// no other file counts the same calls in any folder: the save counted is a copy of file's.
+// strace makes faults only in the calls it traces: faults that go with these must leave
+// every call traced (no "-e trace=").
+int callNumber(const std::string& file, const std::string& content, const std::string& faults,
+               const std::string& syscall, const std::string& text, const std::string& after = "")
+{
+    Folder twin;
+    twin.write("store", output("cat '" + file + "' 2>/dev/null"));
+    tracedSave(twin.file("store"), content, faults, false, twin.file("trace"));
+    return callNumberIn(twin.read("trace"), syscall, text, after);
 }
 
 // strace's options that make a save's new file be made under its name from the start, as on
@@ -493,6 +518,142 @@ TEST(WriteInPlace, ACopyOnWriteDiskHasRoomForTheWholeNewContentFirst)
     }
 }
 
+TEST(WriteInPlace, TheRoomCheckKnowsTheDisksThatOverwriteWhereTheBlocksLie)
+{
+    // Kernel drivers by their type in statfs; FUSE drivers, which statfs does not tell
+    // apart, by their mount and the file system on the block device they serve.
+    using core::filewrite::Overwrite;
+    constexpr long Fuse = FUSE_SUPER_MAGIC;
+    struct Case {
+        const char* what;
+        long fsType;
+        const char* mountType;
+        const char* formatName;
+        Overwrite answer;
+    } cases[] = {
+        {"ext4", EXT4_SUPER_MAGIC, "ext4", "", Overwrite::WhereItLies},
+        {"tmpfs", TMPFS_MAGIC, "tmpfs", "", Overwrite::WhereItLies},
+        {"a FAT32 USB stick through vfat", MSDOS_SUPER_MAGIC, "vfat", "", Overwrite::WhereItLies},
+        {"an exFAT USB stick through the kernel's exfat", EXFAT_SUPER_MAGIC, "exfat", "", Overwrite::WhereItLies},
+        {"a Windows disk through ntfs3", 0x7366746e, "ntfs3", "", Overwrite::WhereItLies},
+        {"a Windows disk through the older ntfs", 0x5346544e, "ntfs", "", Overwrite::WhereItLies},
+        {"XFS", XFS_SUPER_MAGIC, "xfs", "", Overwrite::WhereNotShared},
+        {"btrfs", BTRFS_SUPER_MAGIC, "btrfs", "", Overwrite::Anew},
+        {"a network folder", NFS_SUPER_MAGIC, "nfs4", "", Overwrite::Anew},
+        {"a Windows disk through ntfs-3g", Fuse, "fuseblk", "NTFS", Overwrite::WhereItLies},
+        {"an exFAT USB stick through exfat-fuse", Fuse, "fuseblk", "EXFAT", Overwrite::WhereItLies},
+        {"ntfs-3g mounted with its subtype", Fuse, "fuseblk.ntfs-3g", "", Overwrite::WhereItLies},
+        {"lowntfs-3g mounted with its subtype", Fuse, "fuseblk.lowntfs-3g", "", Overwrite::WhereItLies},
+        {"exfat-fuse mounted with its subtype", Fuse, "fuseblk.exfat", "", Overwrite::WhereItLies},
+        {"a FUSE block disk whose device the user may not read", Fuse, "fuseblk", "", Overwrite::Anew},
+        {"a FUSE block disk of another file system", Fuse, "fuseblk", "mkfs.fat", Overwrite::Anew},
+        {"another FUSE block driver that names itself", Fuse, "fuseblk.apfs", "", Overwrite::Anew},
+        {"sshfs", Fuse, "fuse.sshfs", "", Overwrite::Anew},
+        {"a FUSE driver that names no subtype", Fuse, "fuse", "", Overwrite::Anew},
+        {"a FUSE disk whose mount is not listed", Fuse, "", "", Overwrite::Anew},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(core::filewrite::overwriteOf(c.fsType, c.mountType, c.formatName), c.answer) << c.what;
+    }
+}
+
+// On a full NTFS disk, fills folder with names until it takes no more, then frees one: a new
+// file of a save of list still gets its name there, but through ntfs-3g that name can then
+// not be removed while the file is open (the FUSE library moves an open file's name aside,
+// which takes one name more). The disk's records for new files (NTFS keeps one a file) were
+// kept free by the empty files spare made before the disk was filled: the folder's room
+// for names runs out first. False where a probe under a name as long shows otherwise.
+bool fillNamesBeside(const std::string& folder, const std::string& list, const std::string& spare)
+{
+    if (!run("rm -f '" + spare + "'*"))
+        return false;
+    std::string last;
+    for (int n = 0;; ++n) {
+        const std::string name = folder + "/" + std::string(50, 'n') + std::to_string(1000000000 + n);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0)
+            break;
+        ::close(fd);
+        last = name;
+    }
+    if (last.empty() || ::unlink(last.c_str()) != 0)
+        return false;
+    const std::string probe = folder + "/." + list + ".mobilesearch-save-Pr0be123";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool refused = ::unlink(probe.c_str()) != 0 && errno == ENOSPC;
+    ::close(fd);
+    return refused && ::unlink(probe.c_str()) == 0;
+}
+
+TEST(WriteInPlace, AFullUsbStickOrWindowsDiskTakesAListAPlainWriteTakes)
+{
+    // "合并" writes a list onto an exFAT USB stick or an NTFS disk, mounted through their FUSE
+    // drivers; another file fills the disk to its last byte; the list is written over with
+    // itself or a shorter one. Both disks overwrite a file's clusters where they lie, as a
+    // plain write does, and the save leaves nothing beside the list.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a disk";
+    const std::string list = "手机号码.txt";
+    const std::string oldText = storeText("13800000000 ", 200 * 1024);
+    const std::string shorterText = storeText("18600000000 ", 120 * 1024);
+    struct Case {
+        const char* what;
+        const char* type;
+        const char* driver;
+        bool shorter;
+        bool namesFull; // the folder takes one name more, not two
+    } cases[] = {
+        {"exFAT, the same list", "exfat", "exfat-fuse", false, false},
+        {"exFAT, a shorter list", "exfat", "exfat-fuse", true, false},
+        {"NTFS, the same list", "ntfs", "ntfs-3g", false, false},
+        {"NTFS, a shorter list", "ntfs", "ntfs-3g", true, false},
+        {"NTFS, the same list, the new file's name not removed while it is open", "ntfs", "ntfs-3g", false, true},
+        {"NTFS, a shorter list, the new file's name not removed while it is open", "ntfs", "ntfs-3g", true, true},
+    };
+    for (const auto& c : cases) {
+        Folder dir;
+        const std::string image = dir.file("disk.img");
+        if (!makeDisk(image, c.type, 16)) {
+            ADD_FAILURE() << "mkfs." << c.type << " is not installed";
+            continue;
+        }
+        const std::string disk = dir.file("disk");
+        ::mkdir(disk.c_str(), 0755);
+        const std::string newText = c.shorter ? shorterText : oldText;
+        const int result = inMountNamespace([&] {
+            if (!mountDisk(image, disk, c.driver))
+                return ::access("/dev/fuse", R_OK | W_OK) == 0 ? 9 : 78;
+            const std::string home = disk + "/home";
+            const std::string file = home + "/" + list;
+            const std::string spare = disk + "/spare";
+            ::mkdir(home.c_str(), 0755);
+            core::writeFileReplacing(file, oldText);
+            for (int n = 0; c.namesFull && n < 16; ++n)
+                std::ofstream(spare + std::to_string(n));
+            if (!fillToTheLastByte(disk))
+                return 10;
+            if (c.namesFull && !fillNamesBeside(home, list, spare))
+                return 11;
+            const std::set<std::string> names = namesIn(home);
+            try {
+                core::writeFileReplacing(file, newText);
+            } catch (const core::EInOutError& e) {
+                return 100 + e.errorCode;
+            }
+            if (!fileHolds(file, newText))
+                return 12;
+            return namesIn(home) == names ? 0 : 13;
+        });
+        if (result == 77)
+            GTEST_SKIP() << "mounting is not allowed here";
+        if (result == 78)
+            GTEST_SKIP() << "FUSE is not available here";
+        EXPECT_EQ(result, 0) << c.what << " (9 to 13: the step that failed; 100 + the save's errno)";
+    }
+}
+
 // Shuts an ext4 file system down as a power cut would: what its journal has not committed
 // is lost.
 bool cutPower(const std::string& folder)
@@ -636,20 +797,6 @@ TEST(WriteFaults, AFailedSaveKeepsTheStoreAsItWas)
     }
 }
 
-// The names in a folder.
-std::set<std::string> namesIn(const std::string& folder)
-{
-    std::set<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir))
-            names.insert(entry->d_name);
-        ::closedir(dir);
-    }
-    names.erase(".");
-    names.erase("..");
-    return names;
-}
-
 TEST(WriteFaults, ASaveCutOffLeavesNothingForGoodAndNoFileOfTheUsersGoes)
 {
     if (!haveStrace())
@@ -753,6 +900,73 @@ TEST(WriteFaults, ASaveUnderWayKeepsItsNewFile)
     }
 }
 
+TEST(WriteFaults, ANewFileWhoseNameTheDiskKeepsGoesOnceTheWriteIsOver)
+{
+    // A full disk takes the save's new file but not its content, and refuses to remove its
+    // name while it is open and once more just after it is closed, as ntfs-3g may: the list
+    // is written in place, and the name is removed once that write is over. A file of the
+    // user's that has taken the name meanwhile stays.
+    if (!haveStrace())
+        GTEST_SKIP() << "strace is not installed";
+    struct Case {
+        const char* what;
+        bool nameTaken;
+    } cases[] = {
+        {"the name removed after the write", false},
+        {"the name taken by a file of the user's while the list is written", true},
+    };
+    const std::string oldText = storeText("13800000000 ", 64 * 1024);
+    const std::string newText = storeText("15900000000 ", 48 * 1024);
+    for (const auto& c : cases) {
+        Folder dir;
+        dir.makeHome(0755);
+        const std::string home = dir.file("home");
+        const std::string store = home + "/numbers.txt";
+        const std::string trace = dir.file("trace");
+        dir.write("home/numbers.txt", oldText);
+        dir.write("mine", "the user's file\r\n");
+        const std::string faults = withoutUnnamedFiles(store, newText) +
+                                   "-e inject=write:error=ENOSPC:when=1 -e inject=unlink:error=ENOSPC:when=1..2 " +
+                                   (c.nameTaken ? "-e inject=pwrite64:delay_enter=2000000:when=1" : "");
+        const pid_t save = ::fork();
+        if (save == 0)
+            ::_exit(tracedSave(store, newText, faults, false, trace));
+        std::string taken;
+        for (int tries = 0; c.nameTaken && tries < 200 && taken.empty(); ++tries) {
+            ::usleep(25000);
+            for (const std::string& name : namesIn(home)) {
+                if (name.rfind(".numbers.txt.mobilesearch-save-", 0) == 0 &&
+                    ::rename(dir.file("mine").c_str(), (home + "/" + name).c_str()) == 0)
+                    taken = name;
+            }
+        }
+        int status = 0;
+        ::waitpid(save, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << ": the save ends well";
+        EXPECT_EQ(dir.read("home/numbers.txt"), newText) << c.what;
+        if (c.nameTaken) {
+            EXPECT_FALSE(taken.empty()) << c.what << ": the new file's name shows";
+            EXPECT_EQ(namesIn(home), (std::set<std::string>{"numbers.txt", taken})) << c.what;
+            EXPECT_EQ(dir.read("home/" + taken), "the user's file\r\n") << c.what;
+            continue;
+        }
+        EXPECT_EQ(namesIn(home), std::set<std::string>{"numbers.txt"}) << c.what;
+        // Else the faults missed the new file, and the row proves nothing.
+        std::istringstream lines(dir.read("trace"));
+        int refused = 0;
+        bool written = false, removedAfter = false;
+        for (std::string line; std::getline(lines, line);) {
+            written = written || line.find(" pwrite64(") != std::string::npos;
+            if (line.find(" unlink(") != std::string::npos) {
+                refused += line.find("(INJECTED)") != std::string::npos ? 1 : 0;
+                removedAfter = written && line.find(") = 0") != std::string::npos;
+            }
+        }
+        EXPECT_EQ(refused, 2) << c.what;
+        EXPECT_TRUE(removedAfter) << c.what << ": the name goes after the list is written";
+    }
+}
+
 TEST(WriteInPlace, TheRoomCheckPastTheEndIsCutOffAgainOnEveryPath)
 {
     // On disks that do not overwrite in place (btrfs, and XFS where a copy made with cp
@@ -824,6 +1038,13 @@ std::string folderNearPathLimit(const std::string& base, const std::string& name
     return folder;
 }
 
+// Sets the process's umask for as long as it lives.
+struct UmaskFor {
+    explicit UmaskFor(mode_t mask) : before(::umask(mask)) {}
+    ~UmaskFor() { ::umask(before); }
+    const mode_t before;
+};
+
 // What a save of content as file gives: 0, or the error number it raised. With faults, the
 // save program makes it under strace, as tracedSave does.
 int saveResult(const std::string& file, const std::string& content, const char* faults)
@@ -844,9 +1065,11 @@ TEST(WriteNames, ANameThatOnlyAPlainWriteCanTakeIsSaved)
     // FUSE driver, takes only valid UTF-8 names), and in a folder whose path leaves a few
     // bytes before the system's limit (the new file's longer name does not fit there); and
     // names refused by a disk's driver, injected into a save. The save and the check before
-    // it succeed as a plain write of the name would.
+    // it succeed as a plain write of the name would, and a list made in place gets what a
+    // plain create gives it: 0666 less the umask.
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to mount a disk and to hand the list to another owner";
+    const UmaskFor umask(022);
     const std::string longName = "手机号码搜索结果列表二零二六年十二月十七日广州深圳上海北京客户名单.txt";
     // Near the path limit a short name: the new file's name is the longer one.
     const std::string shortName = "客户名单.txt";
@@ -858,13 +1081,18 @@ TEST(WriteNames, ANameThatOnlyAPlainWriteCanTakeIsSaved)
         bool exists;
         const char* faults; // strace's, in a save by the save program; MADE: the calls that make the new file
         bool replaced;      // through a new file; otherwise written into
+        // With faults, for a new list: what the disk says to the name of the check's probe.
+        const char* probeRefused = nullptr;
     } cases[] = {
         {"a new list near the path limit", false, true, false, nullptr, false},
         {"a list near the path limit saved over", false, true, true, nullptr, false},
-        {"a new list whose new file's name is refused when it is given", false, false, false, refusedWhenNamed, false},
+        {"a new list whose new file's name is refused when it is given", false, false, false, refusedWhenNamed, false,
+         "EILSEQ"},
         {"a list whose new file's name is refused when it is given", false, false, true, refusedWhenNamed, false},
         {"a list on a disk without unnamed files that refuses the new file's name", false, false, true,
          "-e inject=openat:error=EINVAL:when=MADE", false},
+        {"a new list on a disk without unnamed files that refuses the new file's name", false, false, false,
+         "-e inject=openat:error=EINVAL:when=MADE", false, "EINVAL"},
         // Last: where mounting is not allowed, the test ends here.
         {"a new list on exFAT", true, false, false, nullptr, true},
         {"a list on exFAT saved over", true, false, true, nullptr, true},
@@ -908,6 +1136,18 @@ TEST(WriteNames, ANameThatOnlyAPlainWriteCanTakeIsSaved)
                 }
                 if (!namesIn(home).empty())
                     return 3;
+            } else if (c.probeRefused) {
+                // The same where the disk refuses the name of the probe, made under its name.
+                const std::string trace = dir.file("trace");
+                tracedSave(file, "", "", false, trace, "--check");
+                const int probe = callNumberIn(dir.read("trace"), "openat", "mobilesearch-save-");
+                if (tracedSave(file, "", "-e inject=openat:error=" + std::string(c.probeRefused) + ":when=" +
+                                             std::to_string(probe),
+                               false, trace, "--check") != 0 ||
+                    dir.read("trace").find("(INJECTED)") == std::string::npos)
+                    return 2;
+                if (!namesIn(home).empty())
+                    return 3;
             }
             if (const int saved = saveResult(file, newText, c.faults ? faults.c_str() : nullptr); saved != 0)
                 return 100 + saved;
@@ -922,6 +1162,9 @@ TEST(WriteNames, ANameThatOnlyAPlainWriteCanTakeIsSaved)
                 return 7;
             if (c.exists && (after.st_ino != before.st_ino) != c.replaced)
                 return 8;
+            // exFAT keeps no permissions: its driver gives every file the same.
+            if (!c.exists && !c.exfat && (after.st_mode & 07777) != 0644)
+                return 10;
             return 0;
         };
         const int result = c.exfat ? inMountNamespace(body) : body();
