@@ -98,10 +98,13 @@ Overwrite overwriteOf(long fsType, const std::string& mountType, const std::stri
     }
     // FUSE: only a driver of a disk on a block device ("fuseblk") that serves NTFS or exFAT,
     // which keep a file's clusters where they lie. ntfs-3g and exfat-fuse give no subtype:
-    // then the disk's own first sector tells. Any other driver (sshfs, a "fuse" mount over
-    // a network or an image file, a fuseblk driver of another file system) is not known.
+    // then the disk's own first sector tells where it can be read; where not (an ordinary
+    // user may not read a disk's device) the mount's type stands, as the block drivers that
+    // desktops mount are these two. Any other driver (sshfs, a "fuse" mount over a network
+    // or an image file, a fuseblk driver that shows another file system) is not known.
     if (mountType == "fuseblk")
-        return formatName == "NTFS" || formatName == "EXFAT" ? Overwrite::WhereItLies : Overwrite::Anew;
+        return formatName.empty() || formatName == "NTFS" || formatName == "EXFAT" ? Overwrite::WhereItLies
+                                                                                  : Overwrite::Anew;
     for (const char* driver : {"ntfs", "ntfs-3g", "lowntfs-3g", "exfat", "exfat-fuse"}) {
         if (mountType == std::string("fuseblk.") + driver)
             return Overwrite::WhereItLies;

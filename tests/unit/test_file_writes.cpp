@@ -545,7 +545,7 @@ TEST(WriteInPlace, TheRoomCheckKnowsTheDisksThatOverwriteWhereTheBlocksLie)
         {"ntfs-3g mounted with its subtype", Fuse, "fuseblk.ntfs-3g", "", Overwrite::WhereItLies},
         {"lowntfs-3g mounted with its subtype", Fuse, "fuseblk.lowntfs-3g", "", Overwrite::WhereItLies},
         {"exfat-fuse mounted with its subtype", Fuse, "fuseblk.exfat", "", Overwrite::WhereItLies},
-        {"a FUSE block disk whose device the user may not read", Fuse, "fuseblk", "", Overwrite::Anew},
+        {"a FUSE block disk whose device the user may not read", Fuse, "fuseblk", "", Overwrite::WhereItLies},
         {"a FUSE block disk of another file system", Fuse, "fuseblk", "mkfs.fat", Overwrite::Anew},
         {"another FUSE block driver that names itself", Fuse, "fuseblk.apfs", "", Overwrite::Anew},
         {"sshfs", Fuse, "fuse.sshfs", "", Overwrite::Anew},
