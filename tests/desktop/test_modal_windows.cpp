@@ -54,6 +54,27 @@ void closeByTheWindowManager(QDialog* window)
     EXPECT_TRUE(waitFor([window] { return !window->isVisible(); })) << "the window did not close";
 }
 
+// Minimises the window through the window manager, as its minimise box does; true once the
+// window was minimised. The program may bring it back at once: the change is what counts.
+bool minimiseByTheWindowManager(QWidget* window)
+{
+    class Watcher : public QObject {
+    public:
+        bool minimised = false;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::WindowStateChange && static_cast<QWidget*>(watched)->isMinimized())
+                minimised = true;
+            return false;
+        }
+    } watcher;
+    window->installEventFilter(&watcher);
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), windowId(window)});
+    waitFor([&] { return watcher.minimised; });
+    window->removeEventFilter(&watcher);
+    return watcher.minimised;
+}
+
 TEST(ModalWindows, OpenNormalAtTheirSizeInTheCentreWhateverWasDoneToThemBefore)
 {
     ASSERT_STRNE(qgetenv("QT_QPA_PLATFORM").constData(), "offscreen") << "run through tests/desktop/on-desktop.sh";
@@ -73,6 +94,7 @@ TEST(ModalWindows, OpenNormalAtTheirSizeInTheCentreWhateverWasDoneToThemBefore)
         {"关于本软件", [&] { main->N15Click(); }, QSize(272, 190)},
         {"创建关键词列表文件", [&] { main->N20Click(); }, QSize(310, 236)},
     };
+    bool minimisedSeen = false;
     struct Deed {
         const char* what;
         std::function<void(QDialog*)> act;
@@ -84,9 +106,9 @@ TEST(ModalWindows, OpenNormalAtTheirSizeInTheCentreWhateverWasDoneToThemBefore)
                                                 QStringLiteral("add,maximized_vert,maximized_horz")});
          },
          [](QDialog* w) { return w->isMaximized(); }},
-        {"minimised",
-         [](QDialog* w) { runTool(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), windowId(w)}); },
-         [](QDialog* w) { return w->isMinimized(); }},
+        {"minimised", [&](QDialog* w) { minimisedSeen = minimiseByTheWindowManager(w); },
+         // It comes back at once; it is closed once it has.
+         [&](QDialog* w) { return minimisedSeen && !w->isMinimized() && w->isActiveWindow(); }},
         {"moved and made larger",
          [](QDialog* w) {
              runTool(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), windowId(w), QStringLiteral("500"), QStringLiteral("400")});
