@@ -461,8 +461,11 @@ void TForm1::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     // Without a notification area nothing could bring the window back: it stays minimised.
-    // Whether there is one is asked now, as it may have come or gone since the start.
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible() && antTaskbarIcon1->available())
+    // Whether there is one is asked now, as it may have come or gone since the start. While
+    // a modal window is open the window takes no input and stays: a window manager that
+    // minimises it with the modal window has both brought back (platform/ModalWindow).
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible() && antTaskbarIcon1->available() &&
+        !QApplication::activeModalWidget())
         QTimer::singleShot(0, this, platform::guard([this] { N18Click(); }));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include "core/Errors.h"
+#include "platform/ModalWindow.h"
 #include "platform/Text.h"
 
 #include <QApplication>
@@ -53,6 +54,13 @@ QWidget* dialogParent()
     return mainWindowStore();
 }
 
+// Every box, prompt and file dialog opens here.
+int execModal(QDialog& dialog)
+{
+    keepModalWindowsWithinReach();
+    return dialog.exec();
+}
+
 // Tells a box closed by its close box (which Qt reports as its escape button) from a
 // press of that button.
 class CloseWatcher : public QObject {
@@ -90,7 +98,7 @@ DialogResult runBox(QMessageBox::Icon icon, const QString& caption, const QStrin
         box.setDefaultButton(ok);
         box.setEscapeButton(ok);
     }
-    box.exec();
+    execModal(box);
     QAbstractButton* clicked = box.clickedButton();
     if (yesNo) {
         if (watcher.closed)
@@ -185,7 +193,7 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value)
     dialog.setCancelButtonText(QStringLiteral("取消"));
     if (auto* edit = dialog.findChild<QLineEdit*>())
         edit->setMaxLength(255);
-    if (dialog.exec() != QDialog::Accepted)
+    if (execModal(dialog) != QDialog::Accepted)
         return false;
     value = dialog.textValue();
     return true;
@@ -255,7 +263,7 @@ QStringList fileDialog(QWidget* parent, DialogRequest request, DialogKind kind)
         dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
-    if (dialog.exec() != QDialog::Accepted)
+    if (execModal(dialog) != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
 }

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 namespace platform {
 namespace {
@@ -29,7 +31,44 @@ QMargins expectedFrame(const QWidget* window)
     return own;
 }
 
+void bringBack(QWidget* window)
+{
+    if (window->isVisible() && window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
+// Watches every window of the application, Qt's own boxes included (the file dialog's
+// overwrite question), as they open and close.
+class ModalKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowStateChange && watched->isWidgetType()) {
+            auto* window = static_cast<QWidget*>(watched);
+            // Once the state change is through: the window's own handlers see it first.
+            if (window->isWindow() && window->isMinimized() && QApplication::activeModalWidget())
+                QTimer::singleShot(0, window, [window] { bringBack(window); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
+
+void keepModalWindowsWithinReach()
+{
+    static QPointer<ModalKeeper> keeper;
+    if (keeper || !qApp)
+        return;
+    keeper = new ModalKeeper(qApp);
+    qApp->installEventFilter(keeper);
+}
 
 void centreOnScreen(QWidget* window)
 {
@@ -42,6 +81,7 @@ void centreOnScreen(QWidget* window)
 
 int execAsDesigned(QDialog* window, QSize clientSize)
 {
+    keepModalWindowsWithinReach();
     window->setWindowState(Qt::WindowNoState);
     window->resize(clientSize);
     centreOnScreen(window);

@@ -1,6 +1,6 @@
 #pragma once
-// The program's windows placed in the centre of the screen, and opened modally as they were
-// designed, every time.
+// The program's windows placed in the centre of the screen, opened modally as they were
+// designed, every time, and never lost to a window manager while one of them is open.
 #include <QSize>
 
 class QDialog;
@@ -17,5 +17,13 @@ void centreOnScreen(QWidget* window);
 // managers offer a maximise box on every window, whatever it asks for. Returns when it
 // closes, with its result.
 int execAsDesigned(QDialog* window, QSize clientSize);
+
+// Window managers minimise any window, dialogs included, whatever it asks for, and may take
+// the window it belongs to with it. While a modal window is open nothing else of the program
+// takes input, its tray icon included, so nothing could bring it back: from the first call
+// on, a window of the program minimised while a modal window is open comes back at once,
+// where it was, and the modal window has the keyboard focus again. Every modal window of the
+// program calls it before it opens.
+void keepModalWindowsWithinReach();
 
 } // namespace platform
