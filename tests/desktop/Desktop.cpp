@@ -19,21 +19,28 @@ bool waitFor(const std::function<bool()>& condition, int ms) { return QTest::qWa
 
 void settle() { QTest::qWait(2000); }
 
+namespace {
+
+// Runs the tool to its end; false when it did not end normally.
+bool runToEnd(QProcess& process, const QString& program, const QStringList& arguments)
+{
+    process.start(program, arguments);
+    return QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000) &&
+           process.exitStatus() == QProcess::NormalExit;
+}
+
+} // namespace
+
 int runTool(const QString& program, const QStringList& arguments)
 {
     QProcess process;
-    process.start(program, arguments);
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000))
-        return -1;
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return runToEnd(process, program, arguments) ? process.exitCode() : -1;
 }
 
 QString toolOutput(const QString& program, const QStringList& arguments)
 {
     QProcess process;
-    process.start(program, arguments);
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000) ||
-        process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!runToEnd(process, program, arguments) || process.exitCode() != 0)
         return {};
     return QString::fromUtf8(process.readAllStandardOutput());
 }
@@ -55,17 +62,12 @@ bool inNotificationArea(const QRect& place)
     return place.isValid() && place.center().x() > screen.center().x() && place.top() < 40;
 }
 
-namespace {
-
-bool docked(const QSystemTrayIcon* icon) { return inNotificationArea(icon->geometry()); }
-
-} // namespace
-
 void clickTrayIcon(TForm1* form)
 {
     auto* icon = form->antTaskbarIcon1->findChild<QSystemTrayIcon*>();
     ASSERT_NE(icon, nullptr);
-    ASSERT_TRUE(waitFor([icon] { return docked(icon); })) << "the tray icon never got a place in the notification area";
+    ASSERT_TRUE(waitFor([icon] { return inNotificationArea(icon->geometry()); }))
+        << "the tray icon never got a place in the notification area";
     QTest::qWait(300); // the panel lays its icons out
     clickAt(icon->geometry().center(), 1);
 }

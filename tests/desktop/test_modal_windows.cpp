@@ -18,7 +18,6 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QProcess>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -165,9 +164,8 @@ void whenTargetOpens(const std::function<bool(QDialog*)>& isTarget, const std::f
 // already while the window it belongs to has the focus.)
 bool activeForTheWindowManager(QWidget* window)
 {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
-    return tool.waitForFinished(5000) && tool.readAllStandardOutput().trimmed() == windowId(window).toLatin1();
+    return desktoptest::toolOutput(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed() ==
+           windowId(window);
 }
 
 template <typename T>
@@ -206,10 +204,7 @@ bool clickReaches(QWidget* widget)
     } watcher;
     watcher.widget = widget;
     qApp->installEventFilter(&watcher);
-    const QPoint centre = widget->mapToGlobal(widget->rect().center());
-    runTool(QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y())});
-    runTool(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+    desktoptest::clickAt(widget->mapToGlobal(widget->rect().center()), 1);
     waitFor([&] { return watcher.pressed; });
     qApp->removeEventFilter(&watcher);
     return watcher.pressed;
